@@ -1,0 +1,35 @@
+// Resource ids of the main program: icons, version, and the string table.
+// String ids are fixed numbers: language libraries carry the same table.
+#pragma once
+
+#define IDR_MAINFRAME               128
+
+// Strings of the engine and the file services.
+#define IDS_FOUND_FILES_IN_DIRS     2114
+#define IDS_BINARY_PREFIX_DEFAULT   2115
+#define IDS_LINE_PREFIX_DEFAULT     2116
+#define IDS_BINARY_MODE             2143
+#define IDS_CANNOT_READ_SCRIPT      2159
+#define IDS_CANNOT_SAVE_EMPTY_SCRIPT 2160
+#define IDS_HEADER_SEARCH_STRING    2179
+#define IDS_HEADER_REPLACE_STRING   2180
+#define IDS_HEADER_PATH             2181
+#define IDS_HEADER_FILE_MASK        2182
+#define IDS_APPEND_MARKER_TEXT      3000
+#define IDS_PREPEND_MARKER_TEXT     3001
+#define IDS_EXPR_CANNOT_USE_VAR     3019
+#define IDS_EXPR_INVALID_VARIABLE   3020
+#define IDS_EXPR_MISSING_RPAREN     3021
+#define IDS_EXPR_MISSING_RIGHT_ARG  3022
+#define IDS_EXPR_MISSING_ARG        3023
+#define IDS_EXPR_UNEXPECTED_OP      3024
+#define IDS_CONVERT_CHARS_QUESTION  3027
+#define IDS_LOCAL_HARD_DRIVES       3032
+
+// Command strings (status-bar text, a line feed, the tooltip).
+#define ID_OPT_MATCH_CASE           32789
+#define ID_OPT_SUBDIRS              32790
+#define ID_OPT_WHOLE_WORD           32791
+#define ID_OPT_REGEXPR              32792
+#define ID_OPT_SEARCH_ZIPS          32793
+#define ID_OPT_IGNORE_WHITESPACE    32794

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test under Wine.
+# Usage: scripts/run-tests.sh [build-dir] [ctest args...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+export LX_BUILD=${1:-$root/build}
+shift || true
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+"$root/scripts/build.sh" "$LX_BUILD" -DLX_WERROR=$werror
+. "$root/scripts/wine-env.sh"
+trap lx_wine_stop EXIT
+lx_wine_start
+cd "$LX_BUILD"
+ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
