@@ -1,0 +1,350 @@
+#include "FolderUtils.h"
+#include "framework/LxApp.h"
+#include "framework/LxException.h"
+#include "engine/EngineGlobals.h"
+#include <windows.h>
+#include <shlobj.h>
+#include <cstring>
+#include <cwchar>
+
+static bool PathExists(const wchar_t* path)
+{
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+static bool EndsWithBackslash(const CString& s)
+{
+    return !s.IsEmpty() && s[s.GetLength() - 1] == L'\\';
+}
+
+// ---------------------------------------------------------------------------
+// Work folder
+
+CString WorkFolderForProgram(const CString& programFileName)
+{
+    CString root = programFileName.GetLength() > 3 ? programFileName.Left(3) : programFileName;
+    // A program started from a share or a removable drive must not write there.
+    if ((!programFileName.IsEmpty() && programFileName[0] == L'\\') ||
+        GetDriveTypeW(root) != DRIVE_FIXED) {
+        wchar_t temp[MAX_PATH + 1];
+        DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+        return (n && n <= MAX_PATH) ? CString(temp, (int)n) : CString();
+    }
+    int slash = programFileName.ReverseFind(L'\\');
+    return slash < 0 ? programFileName : programFileName.Left(slash);
+}
+
+static CString ProgramFileName()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
+        if (n == 0) return CString();
+        if (n < path.size()) { path.resize(n); break; }
+        path.resize(path.size() * 2);
+    }
+    return CString(path);
+}
+
+void GetWorkFolder(CString& out)
+{
+    CWinApp* app = LxGetApp();
+    CString folder = app ? app->GetProfileString(L"Settings", L"Work Path", L"") : CString();
+    if (folder.IsEmpty()) {
+        wchar_t local[MAX_PATH + 1] = {};
+        if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local)) && local[0]) {
+            folder = local;
+            if (!EndsWithBackslash(folder))
+                folder += L'\\';
+            folder += app ? app->m_pszAppName : CString(L"Lexarion");
+        } else {
+            folder = WorkFolderForProgram(ProgramFileName());
+        }
+    }
+    if (folder.GetLength() > 3 && EndsWithBackslash(folder))
+        folder = folder.Left(folder.GetLength() - 1);
+    // A drive root is used as it is; anything longer is made with its parents.
+    if (folder.GetLength() > 3 && !PathExists(folder))
+        CreateFolderPath(folder + L"\\.");
+    if (!folder.IsEmpty() && !EndsWithBackslash(folder))
+        folder += L'\\';
+    out = folder;
+}
+
+// ---------------------------------------------------------------------------
+// Message pump
+
+int PumpMessages()
+{
+    CWinApp* app = LxGetApp();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
+        if (msg.message == WM_QUIT) {
+            // Taking the quit message here would keep the program running after its loop
+            // was asked to end: leave it for that loop.
+            break;
+        }
+        if (app) {
+            if (!app->PumpMessage()) {
+                PostQuitMessage((int)msg.wParam);
+                break;
+            }
+        } else {
+            if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                break;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Creating folders
+
+BOOL CreateFolderPath(const wchar_t* path)
+{
+    CString text(path);
+    int first = text.Find(L'\\');
+    if (first < 0)
+        return TRUE;
+    CString built = text.Left(first + 1);
+    int start = first + 1;
+    for (;;) {
+        int next = text.Find(L'\\', start);
+        if (next < 0)
+            break;  // what follows the last backslash is a file name
+        built += text.Mid(start, next - start);
+        if (!PathExists(built) && !CreateDirectoryW(built, nullptr))
+            return FALSE;
+        built += L'\\';
+        start = next + 1;
+    }
+    return TRUE;
+}
+
+BOOL CreateFolderForFile(const wchar_t* filePath)
+{
+    CString file(filePath);
+    if (PathExists(file))
+        return TRUE;
+    int slash = file.ReverseFind(L'\\');
+    if (slash < 0)
+        return TRUE;
+    CString folder = slash == 2 ? file.Left(3) : file.Left(slash);
+    if (PathExists(folder))
+        return TRUE;
+
+    CString built;
+    int pos = 0;
+    if (folder.GetLength() >= 2 && folder[0] == L'\\' && folder[1] == L'\\') {
+        // \\server\share\ is the root of the path: it can only exist, never be made.
+        int server = folder.Find(L'\\', 2);
+        int share = server < 0 ? -1 : folder.Find(L'\\', server + 1);
+        if (share < 0)
+            return FALSE;  // the share itself is missing
+        built = folder.Left(share + 1);
+        pos = share + 1;
+    }
+
+    CString rest = folder.Mid(pos);
+    int start = 0;
+    for (;;) {
+        int next = rest.Find(L'\\', start);
+        CString part = next < 0 ? rest.Mid(start) : rest.Mid(start, next - start);
+        start = next + 1;
+        if (part.IsEmpty()) {
+            if (next < 0) break;
+            continue;
+        }
+        built += part;
+        if (next < 0)
+            return PathExists(built) ? TRUE : CreateDirectoryW(built, nullptr);
+        // A drive (C:) is the root, not a folder to make.
+        if (built.GetLength() != 2 && !PathExists(built) && !CreateDirectoryW(built, nullptr))
+            return FALSE;
+        if (!EndsWithBackslash(built))
+            built += L'\\';
+    }
+    return PathExists(folder) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Removing folders
+
+static bool IsInUseError(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_DIR_NOT_EMPTY;
+}
+
+int ScheduleDeleteAtReboot(const wchar_t* path, int* counter)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return 1;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path) : DeleteFileW(path);
+    if (removed)
+        return 1;
+    if (!IsInUseError(GetLastError()))
+        return 0;
+
+    wchar_t shortPath[MAX_PATH];
+    DWORD n = GetShortPathNameW(path, shortPath, MAX_PATH);
+    const wchar_t* name = (n > 0 && n < MAX_PATH) ? shortPath : path;
+    // Only a registration that the system accepted counts: without the right to write the
+    // restart list the item simply stays.
+    if (!MoveFileExW(name, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+        return 0;
+    if (counter)
+        ++*counter;
+    return 1;
+}
+
+int DeleteFolderTree(const wchar_t* folder, int* counter)
+{
+    CString base(folder);
+    if (!EndsWithBackslash(base))
+        base += L'\\';
+
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(base + L"*.*", &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            try {
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0)
+                        DeleteFolderTree(base + fd.cFileName, counter);
+                } else {
+                    ScheduleDeleteAtReboot(base + fd.cFileName, counter);
+                }
+            } catch (const CFileException&) {
+                // One entry that fails must not keep the rest of the tree.
+            }
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+
+    if (base.GetLength() > 3) {
+        CString self = base.Left(base.GetLength() - 1);
+        DWORD attributes = GetFileAttributesW(self);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesW(self, attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (!RemoveDirectoryW(self) && IsInUseError(GetLastError()))
+            ScheduleDeleteAtReboot(self, counter);
+    }
+    return 1;
+}
+
+int DeleteFolderRecursive(const wchar_t* folder)
+{
+    CString base(folder);
+    if (!EndsWithBackslash(base))
+        base += L'\\';
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(base + L"*.*", &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0)
+                    DeleteFolderRecursive(base + fd.cFileName);
+            } else {
+                DeleteFileW(base + fd.cFileName);
+            }
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+    return RemoveDirectoryW(folder) ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Strings and the registry
+
+BOOL IsExtensionInList(const wchar_t* fileName, const wchar_t* list)
+{
+    CString name(fileName);
+    int dot = name.ReverseFind(L'.');
+    CString extension = dot < 0 ? CString() : name.Mid(dot);
+    extension.MakeLower();
+    return CString(list).Find(extension) >= 0 ? TRUE : FALSE;
+}
+
+BOOL QueryRegistryString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, CString& out)
+{
+    out.Empty();
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return FALSE;
+    BOOL ok = FALSE;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+        std::wstring buf(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD bytes = (DWORD)(buf.size() * sizeof(wchar_t));
+        if (RegQueryValueExW(key, valueName, nullptr, &type, (LPBYTE)&buf[0], &bytes) == ERROR_SUCCESS &&
+            type == REG_SZ) {
+            // A value need not be terminated, and may hold a NUL before its end.
+            size_t n = bytes / sizeof(wchar_t);
+            size_t nul = buf.find(L'\0');
+            if (nul < n) n = nul;
+            out = CString(buf.c_str(), (int)n);
+            ok = TRUE;
+        }
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+void ReplaceAllInString(CString& text, const wchar_t* search, const wchar_t* replacement)
+{
+    if (!search || !*search)
+        return;
+    const std::wstring& source = text.Str();
+    size_t searchLength = wcslen(search);
+    size_t at = source.find(search);
+    if (at == std::wstring::npos)
+        return;
+    std::wstring result;
+    result.reserve(source.size());
+    size_t from = 0;
+    while (at != std::wstring::npos) {
+        result.append(source, from, at - from);
+        if (replacement)
+            result += replacement;
+        from = at + searchLength;
+        at = source.find(search, from);
+    }
+    result.append(source, from, std::wstring::npos);
+    text = CString(std::move(result));
+}
+
+// ---------------------------------------------------------------------------
+// Text writers
+
+void WriteNarrowText(CFile& file, const char* text)
+{
+    if (!text)
+        return;
+    size_t n = strlen(text);
+    if (n)
+        file.Write(text, (unsigned int)n);
+}
+
+// ---------------------------------------------------------------------------
+// Help
+
+HWND ShowHelpTopic(unsigned int contextId)
+{
+    CWinApp* app = LxGetApp();
+    if (!app || !PathExists(app->m_pszHelpFilePath))
+        return nullptr;
+    typedef HWND(WINAPI * HtmlHelpFn)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    static HMODULE viewer = LoadLibraryW(L"hhctrl.ocx");
+    if (!viewer)
+        return nullptr;
+    HtmlHelpFn htmlHelp = (HtmlHelpFn)(void*)GetProcAddress(viewer, "HtmlHelpW");
+    if (!htmlHelp)
+        return nullptr;
+    const UINT helpContext = 0x000F;  // HH_HELP_CONTEXT
+    return htmlHelp(app->m_hMainWnd, app->m_pszHelpFilePath, helpContext, contextId);
+}
