@@ -25,6 +25,8 @@
 #define IDS_EXPR_UNEXPECTED_OP      3024
 #define IDS_CONVERT_CHARS_QUESTION  3027
 #define IDS_LOCAL_HARD_DRIVES       3032
+#define IDS_EXPR_TEXT_AFTER_PAREN   3090
+#define IDS_EXPR_TOO_DEEP           3091
 
 // Command strings (status-bar text, a line feed, the tooltip).
 #define ID_OPT_MATCH_CASE           32789
