@@ -27,6 +27,13 @@
 #define IDS_LOCAL_HARD_DRIVES       3032
 #define IDS_EXPR_TEXT_AFTER_PAREN   3090
 #define IDS_EXPR_TOO_DEEP           3091
+#define IDS_INVALID_DATE            3140
+#define IDS_INVALID_MONTH           3141
+#define IDS_INVALID_DAY             3142
+#define IDS_INVALID_YEAR            3143
+#define IDS_INVALID_HOUR            3144
+#define IDS_INVALID_MINUTE          3145
+#define IDS_INVALID_SECOND          3146
 
 // Command strings (status-bar text, a line feed, the tooltip).
 #define ID_OPT_MATCH_CASE           32789
