@@ -2,6 +2,7 @@
 #include "framework/LxApp.h"
 #include "framework/LxException.h"
 #include "engine/EngineGlobals.h"
+#include "engine/TextHelpers.h"
 #include <windows.h>
 #include <shlobj.h>
 #include <cstring>
@@ -10,6 +11,13 @@
 static bool PathExists(const wchar_t* path)
 {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A file of the same name is no folder: a path below it cannot be made.
+static bool FolderExists(const wchar_t* path)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 static bool EndsWithBackslash(const CString& s)
@@ -123,6 +131,13 @@ BOOL CreateFolderPath(const wchar_t* path)
     return TRUE;
 }
 
+BOOL CreateFolderPathNarrow(const char* path)
+{
+    CString wide;
+    NarrowToWide(path ? path : "", path ? (int)strlen(path) : 0, wide, TE_ANSI);
+    return CreateFolderPath(wide);
+}
+
 BOOL CreateFolderForFile(const wchar_t* filePath)
 {
     CString file(filePath);
@@ -132,7 +147,7 @@ BOOL CreateFolderForFile(const wchar_t* filePath)
     if (slash < 0)
         return TRUE;
     CString folder = slash == 2 ? file.Left(3) : file.Left(slash);
-    if (PathExists(folder))
+    if (FolderExists(folder))
         return TRUE;
 
     CString built;
@@ -159,14 +174,14 @@ BOOL CreateFolderForFile(const wchar_t* filePath)
         }
         built += part;
         if (next < 0)
-            return PathExists(built) ? TRUE : CreateDirectoryW(built, nullptr);
+            return FolderExists(built) ? TRUE : CreateDirectoryW(built, nullptr);
         // A drive (C:) is the root, not a folder to make.
         if (built.GetLength() != 2 && !PathExists(built) && !CreateDirectoryW(built, nullptr))
             return FALSE;
         if (!EndsWithBackslash(built))
             built += L'\\';
     }
-    return PathExists(folder) ? TRUE : FALSE;
+    return FolderExists(folder) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -328,6 +343,15 @@ void WriteNarrowText(CFile& file, const char* text)
     size_t n = strlen(text);
     if (n)
         file.Write(text, (unsigned int)n);
+}
+
+void WriteWideTextAsAnsi(CFile& file, const wchar_t* text)
+{
+    if (!text)
+        return;
+    CByteString narrow;
+    WideToNarrow(text, (int)wcslen(text), narrow, TE_ANSI);
+    WriteNarrowText(file, narrow.GetData());
 }
 
 // ---------------------------------------------------------------------------

@@ -12,8 +12,8 @@
 // failure is not reported; the folder is returned anyway).
 void GetWorkFolder(CString& out);
 // The fallback when the shell names no local application data folder: the folder of the
-// given program file when it lies on a fixed drive, else the temporary folder. Without a
-// trailing backslash unless it is a drive root.
+// given program file when it lies on a fixed drive (the file name cut before its last
+// backslash), else the temporary folder as the system names it.
 CString WorkFolderForProgram(const CString& programFileName);
 
 // Hands every waiting window message to the application's pump, so that the window stays
@@ -25,6 +25,8 @@ int PumpMessages();
 // as a file name); the first component (a drive) is neither checked nor created. FALSE at
 // the first folder that cannot be created.
 BOOL CreateFolderPath(const wchar_t* path);
+// CreateFolderPath of an ANSI path.
+BOOL CreateFolderPathNarrow(const char* path);
 // Makes sure the folder of the file exists, creating it with its parents; a server and
 // share prefix (\\server\share\) is never created. TRUE when the folder exists afterwards.
 BOOL CreateFolderForFile(const wchar_t* filePath);
@@ -52,6 +54,8 @@ void ReplaceAllInString(CString& text, const wchar_t* search, const wchar_t* rep
 
 // Writes the bytes up to the terminating zero; the file's exceptions pass to the caller.
 void WriteNarrowText(CFile& file, const char* text);
+// Writes the text converted to the configured ANSI code page; exceptions as above.
+void WriteWideTextAsAnsi(CFile& file, const wchar_t* text);
 
 // Opens the help topic in the application's help file; the viewer's window, or null when
 // the help file or the viewer is missing.
