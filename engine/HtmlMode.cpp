@@ -43,24 +43,39 @@ const int kNoRow = -1;
 
 // Row of a character's first name, or kNoRow. Every character of the table lies
 // below U+0100, so one small index answers per character without a table walk.
-class CFirstRowIndex {
+// Name lengths are kept too, so that decoding compares only names that can fit.
+class CEntityIndex {
 public:
-    CFirstRowIndex()
+    CEntityIndex()
     {
         for (int& row : m_row)
             row = kNoRow;
-        for (int i = HTML_ENTITY_ROWS - 1; i >= 0; --i)
+        for (int i = HTML_ENTITY_ROWS - 1; i >= 0; --i) {
             m_row[g_HtmlEntities[i].m_cChar] = i;
+            m_length[i] = wcslen(g_HtmlEntities[i].m_szName);
+        }
     }
     int operator()(wchar_t c) const { return c < 0x100 ? m_row[c] : kNoRow; }
 
+    // First row, in table order, whose whole name is the length characters at s[at].
+    int FindName(const std::wstring& s, size_t at, size_t length) const
+    {
+        for (int i = 0; i < HTML_ENTITY_ROWS; ++i) {
+            const wchar_t* name = g_HtmlEntities[i].m_szName;
+            if (m_length[i] == length && name[1] == s[at + 1] && s.compare(at, length, name) == 0)
+                return i;
+        }
+        return kNoRow;
+    }
+
 private:
     int m_row[0x100];
+    size_t m_length[HTML_ENTITY_ROWS];
 };
 
-const CFirstRowIndex& FirstRow()
+const CEntityIndex& FirstRow()
 {
-    static const CFirstRowIndex index;
+    static const CEntityIndex index;
     return index;
 }
 
@@ -78,7 +93,7 @@ unsigned PairAt(const std::wstring& s, size_t i)
 
 int CountConvertible(const std::wstring& s)
 {
-    const CFirstRowIndex& rows = FirstRow();
+    const CEntityIndex& rows = FirstRow();
     int count = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         if (rows(s[i]) != kNoRow) {
@@ -129,7 +144,7 @@ int HtmlSearchToPattern(CString& text)
     // escape set, so escaping first leaves every one of them for the loop below.
     EscapeCharacters(text, g_SearchPatternEscapes);
     const std::wstring& s = text.Str();
-    const CFirstRowIndex& rows = FirstRow();
+    const CEntityIndex& rows = FirstRow();
     std::wstring out;
     out.reserve(s.size() + 32);
     int count = 0;
@@ -154,7 +169,7 @@ int EncodeHtmlEntities(CString& text)
     const std::wstring& s = text.Str();
     if (CountConvertible(s) == 0)
         return 0;
-    const CFirstRowIndex& rows = FirstRow();
+    const CEntityIndex& rows = FirstRow();
     std::wstring out;
     out.reserve(s.size() + 32);
     int count = 0;
@@ -180,13 +195,12 @@ int EncodeHtmlEntities(CString& text)
     return count;
 }
 
-void DecodeHtmlEntities(CString& text)
+namespace {
+
+// Decodes s, which holds an '&' at amp, into out.
+void DecodeFrom(const std::wstring& s, size_t amp, std::wstring& out)
 {
-    const std::wstring& s = text.Str();
-    size_t amp = s.find(L'&');
-    if (amp == std::wstring::npos)
-        return;
-    std::wstring out;
+    out.clear();
     out.reserve(s.size());
     size_t pos = 0;
     while (amp != std::wstring::npos) {
@@ -205,22 +219,19 @@ void DecodeHtmlEntities(CString& text)
                     pos = semi + 1;
                     decoded = true;
                 } else if ((value & 0xFF) != 0) {
-                    // Numbers are taken as 8-bit codes, as the HTML of the 8-bit
-                    // code pages writes them.
+                    // Within the 16-bit range a number keeps only its low 8 bits
+                    // (&321; reads as A, &256; as no entity), as the entity table
+                    // itself stops at U+00FF.
                     out += (wchar_t)(value & 0xFF);
                     pos = semi + 1;
                     decoded = true;
                 }
             } else {
-                size_t length = semi - amp + 1;
-                for (int i = 0; i < HTML_ENTITY_ROWS; ++i) {
-                    const wchar_t* name = g_HtmlEntities[i].m_szName;
-                    if (wcslen(name) == length && s.compare(amp, length, name) == 0) {
-                        out += g_HtmlEntities[i].m_cChar;
-                        pos = semi + 1;
-                        decoded = true;
-                        break;
-                    }
+                int row = FirstRow().FindName(s, amp, semi - amp + 1);
+                if (row != kNoRow) {
+                    out += g_HtmlEntities[row].m_cChar;
+                    pos = semi + 1;
+                    decoded = true;
                 }
             }
         }
@@ -229,14 +240,29 @@ void DecodeHtmlEntities(CString& text)
         amp = s.find(L'&', pos);
     }
     out.append(s, pos, std::wstring::npos);
+}
+
+} // namespace
+
+void DecodeHtmlEntities(CString& text)
+{
+    size_t amp = text.Str().find(L'&');
+    if (amp == std::wstring::npos)
+        return;
+    std::wstring out;
+    DecodeFrom(text.Str(), amp, out);
     text.Str().swap(out);
 }
 
 bool HtmlFoundTextMatches(const CString& found, const CString& search, bool caseSensitive)
 {
-    CString decoded(found);
-    DecodeHtmlEntities(decoded);
-    const std::wstring& a = decoded.Str();
+    // Called for every hit of an HTML-mode item: a found text without entities is
+    // compared as it is, without a copy.
+    std::wstring decoded;
+    size_t amp = found.Str().find(L'&');
+    if (amp != std::wstring::npos)
+        DecodeFrom(found.Str(), amp, decoded);
+    const std::wstring& a = amp != std::wstring::npos ? decoded : found.Str();
     const std::wstring& b = search.Str();
     if (a == b)
         return true;
