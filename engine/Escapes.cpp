@@ -53,6 +53,20 @@ template <class Ch> Ch EscapeLetter(Ch c, bool& known)
     }
 }
 
+template <class Ch> int EscapedCharLengthT(const Ch* s, int len)
+{
+    if (len <= 0) return 0;
+    if (s[0] != '\\' || len == 1) return 1;
+    const Ch e = s[1];
+    bool known;
+    EscapeLetter(e, known);
+    if (known || e < '0' || e > '9') return 2;
+    unsigned long value;
+    int used = ReadCode(s + 1, len - 1, value);
+    if (used > 4) used = ReadCode(s + 1, 4, value);
+    return 1 + used;
+}
+
 // Decodes s[0..len) into out (replaced).
 template <class Ch, class Out> void Decode(const Ch* s, int len, Out& out)
 {
@@ -112,6 +126,9 @@ void DecodeEscapesNarrow(CByteString& text)
     Decode(text.GetData(), text.GetLength(), out);
     text.Str().swap(out);
 }
+
+int EscapedCharLength(const char* s, int len) { return EscapedCharLengthT(s, len); }
+int EscapedCharLength(const wchar_t* s, int len) { return EscapedCharLengthT(s, len); }
 
 int EscapeCharacter(CString& text, wchar_t c, int countOnly)
 {

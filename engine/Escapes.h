@@ -13,6 +13,11 @@
 void DecodeEscapes(CString& text);
 void DecodeEscapesNarrow(CByteString& text);
 
+// The number of characters at the start of s[0..len) that decode to its first
+// character: 1, or the whole escape sequence (at least 1 when len > 0).
+int EscapedCharLength(const char* s, int len);
+int EscapedCharLength(const wchar_t* s, int len);
+
 // countOnly 0: a backslash before every occurrence of c; returns their number.
 // countOnly 1: text unchanged; counts the occurrences of c not followed by one of the
 // characters that make a backslash a known escape (\ 0 a b t n v f r " ' ?), a

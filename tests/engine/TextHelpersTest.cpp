@@ -6,7 +6,6 @@
 namespace {
 
 CByteString B(const char* s) { return CByteString(s); }
-CByteString B(const std::string& s) { return CByteString(s); }
 
 // Restores the process-wide code page after each test.
 class TextHelpers : public ::testing::Test {
