@@ -1,5 +1,7 @@
 #include "engine/SearchOptions.h"
+#include "engine/TextHelpers.h"
 #include "files/DateFields.h"
+#include "files/FolderUtils.h"
 #include "framework/LxApp.h"
 #include "framework/LxFile.h"
 #include "resource.h"
@@ -371,8 +373,13 @@ bool CSearchOptions::LoadFromProfile()
 void CSearchOptions::Save(CFile* scriptFile, TextEncoding encoding) const
 {
     if (scriptFile) {
-        (void)encoding;
-        // TODO: write BuildOptionsText() converted to the script's encoding.
+        // A zero character cannot stand in a line: it would end the text written.
+        CString text = BuildOptionsText();
+        text.Remove(L'\0');
+        CByteString bytes;
+        WideToNarrow(text, bytes, encoding);
+        if (encoding == TE_UTF16LE) scriptFile->Write(bytes.GetData(), (unsigned int)bytes.GetLength());
+        else WriteNarrowText(*scriptFile, bytes.GetData());
         return;
     }
     CWinApp* app = LxGetApp();

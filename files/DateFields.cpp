@@ -358,14 +358,20 @@ bool DateFieldsToFileTime(const CDateFields& fields, int toUtc, FILETIME& result
         st.wMinute = (WORD)fields.m_nMinute;
         st.wSecond = (WORD)fields.m_nSecond;
     }
+    // Some platforms accept years past what a FILETIME holds and hand back a value
+    // with the sign bit set, which as a filter bound would refuse every file: only a
+    // time that reads back as a calendar date counts.
     FILETIME local;
-    if (!SystemTimeToFileTime(&st, &local)) return false;
+    SYSTEMTIME back;
+    if (!SystemTimeToFileTime(&st, &local) || ToTicks(local) < 0 || !FileTimeToSystemTime(&local, &back))
+        return false;
     if (!toUtc) {
         result = local;
         return true;
     }
     FILETIME utc;
-    if (!LocalFileTimeToFileTime(&local, &utc) || ToTicks(utc) < 0) return false;
+    if (!LocalFileTimeToFileTime(&local, &utc) || ToTicks(utc) < 0 || !FileTimeToSystemTime(&utc, &back))
+        return false;
     result = utc;
     return true;
 }
