@@ -135,10 +135,19 @@ void CFileData::Clear()
     SetVersionText(nullptr, 0);
 }
 
+// A name with wildcards would make the search find some other file and describe it under
+// this name.
+static bool HasWildcards(const wchar_t* path)
+{
+    if (wcsncmp(path, L"\\\\?\\", 4) == 0)
+        path += 4;
+    return wcspbrk(path, L"*?") != nullptr;
+}
+
 int CFileData::ReadFromFile(const wchar_t* path)
 {
     WIN32_FIND_DATAW fd;
-    HANDLE find = path ? FindFirstFileW(path, &fd) : INVALID_HANDLE_VALUE;
+    HANDLE find = path && !HasWildcards(path) ? FindFirstFileW(path, &fd) : INVALID_HANDLE_VALUE;
     if (find == INVALID_HANDLE_VALUE) {
         m_dwAttributes = 0;
         m_ftCreation = m_ftLastAccess = m_ftLastWrite = FILETIME{0, 0};

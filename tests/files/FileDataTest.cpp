@@ -87,6 +87,10 @@ TEST(FileData, MissingPathClearsWhatItDescribes)
     EXPECT_TRUE(data.m_strNarrowPath.empty());
     EXPECT_EQ(7, data.m_nSize);  // the size of the earlier file stays
 
+    // A wildcard names no file, even when some file matches it.
+    EXPECT_EQ(0, data.ReadFromFile(tmp / L"sev*.txt"));
+    EXPECT_EQ(1, data.ReadFromFile(L"\\\\?\\" + path));
+
     // A folder is found too.
     ASSERT_EQ(1, data.ReadFromFile(tmp.MakeFolder(L"sub")));
     EXPECT_TRUE(data.m_dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
