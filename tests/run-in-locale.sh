@@ -15,7 +15,7 @@ if [ ! -f "$copy/.lx-ready" ]; then
     cp -a "$src" "$copy"
 fi
 export WINEPREFIX="$copy" LC_ALL="$locale" WINEDEBUG=-all
-wineserver -p
+wineserver -p || true   # one left by an interrupted run is used as it is
 wine wineboot </dev/null >/dev/null 2>&1 || true
 set +e
 wine "$@"
