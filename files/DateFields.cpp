@@ -298,11 +298,10 @@ BOOL ParseTimeText(const wchar_t* text, unsigned int& hour, unsigned int& minute
             isPm = true;
             f += pm.GetLength();
         }
-        int tokenStart = t;
-        if (s[t] >= L'0' && s[t] <= L'9')
+        const bool digits = s[t] >= L'0' && s[t] <= L'9';
+        unsigned int value = digits ? (unsigned int)wcstoul(s + t, nullptr, 10) : 0;
+        if (digits)
             while (s[t + 1] >= L'0' && s[t + 1] <= L'9') ++t;
-        unsigned int value = (unsigned int)wcstoul(s + tokenStart, nullptr, 10);
-        if (!(s[tokenStart] >= L'0' && s[tokenStart] <= L'9')) value = 0;
         wchar_t fc = fchar(f);
         switch (fc) {
         case L'H': hour = value; is24 = true; break;
@@ -314,7 +313,7 @@ BOOL ParseTimeText(const wchar_t* text, unsigned int& hour, unsigned int& minute
         }
         // A text that stops before the end of the format (no seconds, say) goes on at
         // the format's space, where the designator part begins.
-        wchar_t after = (t > tokenStart) ? s[t + 1] : s[t];
+        wchar_t after = digits ? s[t + 1] : s[t];
         if (after == L' ' && fc != L' ') {
             int space = fmt.Find(L' ');
             if (space > f) f = space;

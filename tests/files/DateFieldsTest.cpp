@@ -257,6 +257,8 @@ TEST_F(EnglishDates, ParseTimeText)
         {L"h:mm:ss tt", L"12:00:00 AM", nullptr, 0, 0, 0},
         {L"h:mm:ss tt", L"12:30:00 PM", nullptr, 12, 30, 0},
         {L"h:mm:ss tt", L"9:15:00 AM", nullptr, 9, 15, 0},
+        {L"h:mm:ss tt", L"3 PM", nullptr, 15, 0, 0},
+        {L"h:mm:ss tt", L"7 AM", nullptr, 7, 0, 0},
         {L"h:mm:ss tt", L"0:30:00 AM", L"Invalid hour", 0, 0, 0},
         {L"h:mm:ss tt", L"13:00:00 PM", L"Invalid hour", 0, 0, 0},
         {L"HH:mm:ss", L"14:30", nullptr, 14, 30, 0},
