@@ -345,12 +345,12 @@ void WriteNarrowText(CFile& file, const char* text)
         file.Write(text, (unsigned int)n);
 }
 
-void WriteWideTextAsAnsi(CFile& file, const wchar_t* text)
+void WriteWideTextAsAnsi(CFile& file, const wchar_t* text, int length)
 {
     if (!text)
         return;
     CByteString narrow;
-    WideToNarrow(text, (int)wcslen(text), narrow, TE_ANSI);
+    WideToNarrow(text, length < 0 ? (int)wcslen(text) : length, narrow, TE_ANSI);
     WriteNarrowText(file, narrow.GetData());
 }
 

@@ -54,8 +54,9 @@ void ReplaceAllInString(CString& text, const wchar_t* search, const wchar_t* rep
 
 // Writes the bytes up to the terminating zero; the file's exceptions pass to the caller.
 void WriteNarrowText(CFile& file, const char* text);
-// Writes the text converted to the configured ANSI code page; exceptions as above.
-void WriteWideTextAsAnsi(CFile& file, const wchar_t* text);
+// Writes length characters of the text (-1: up to its terminating zero) converted to the
+// configured ANSI code page, up to the first zero byte; exceptions as above.
+void WriteWideTextAsAnsi(CFile& file, const wchar_t* text, int length = -1);
 
 // Opens the help topic in the application's help file; the viewer's window, or null when
 // the help file or the viewer is missing.

@@ -365,9 +365,11 @@ TEST(TextWriters, WriteNarrowAndWideTextIntoAFile)
         WriteNarrowText(file, "");
         WriteWideTextAsAnsi(file, L"caf\x00e9 \x20ac\r\n");
         WriteWideTextAsAnsi(file, L"");
+        WriteWideTextAsAnsi(file, L"abc", 2);
+        WriteWideTextAsAnsi(file, L"x\0y", 3);  // stops at the zero byte
     }
     g_CodePage = savedPage;
-    EXPECT_EQ(std::string("COPY \"a\"\r\ncaf\xe9 \x80\r\n"), LxTest::ReadFile(name));
+    EXPECT_EQ(std::string("COPY \"a\"\r\ncaf\xe9 \x80\r\nabx"), LxTest::ReadFile(name));
 
     // A failed write reaches the caller as the file's exception.
     CFile readOnly(name, CFile::modeRead | CFile::typeBinary);
