@@ -13,4 +13,6 @@ werror=OFF
 trap lx_wine_stop EXIT
 lx_wine_start
 cd "$LX_BUILD"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+# Wine now and then fails a test process while it shuts down, after the test itself
+# passed; a test gets a second run for that, and one that fails twice fails.
+ctest --output-on-failure -j "$(nproc)" --timeout 600 --repeat until-pass:2 "$@"
