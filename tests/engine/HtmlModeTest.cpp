@@ -1,7 +1,11 @@
 // HTML mode: the entity table and the conversions in both directions.
 #include "engine/HtmlMode.h"
+#include "engine/EngineGlobals.h"
+#include "engine/GrepExpression.h"
+#include "engine/TextHelpers.h"
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -222,4 +226,61 @@ TEST(HtmlMode, FoundTextMatchesOnlyWhenDecodedEqual)
     for (const auto& c : cases)
         EXPECT_EQ(c.matches, HtmlFoundTextMatches(c.found, c.search, c.caseSensitive))
             << c.found << L" / " << c.search;
+}
+
+namespace {
+
+// The chain of a compiled pattern: literal texts as they are, sets as
+// "{members:min-max}".
+template <class Node, class ToWide>
+std::vector<std::wstring> Describe(const Node* node, ToWide toWide)
+{
+    std::vector<std::wstring> out;
+    for (; node; node = node->m_pNext) {
+        if (node->m_bIsSet)
+            out.push_back(L"{" + std::to_wstring(node->m_strText.GetLength()) + L":" +
+                          std::to_wstring(node->m_nMin) + L"-" + std::to_wstring(node->m_nMax) + L"}");
+        else
+            out.push_back(toWide(node->m_strText));
+    }
+    return out;
+}
+
+} // namespace
+
+// The converted text compiles, in both widths, to literals that hold the search
+// text as it was typed and one entity set per converted character.
+TEST(HtmlMode, ConvertedSearchTextCompilesToItsLiteralParts)
+{
+    static const struct {
+        const wchar_t* input;
+        std::vector<std::wstring> chain;
+    } cases[] = {
+        {L"f(x) < 1", {L"f(x) &", L"{62:1-6}", L"; 1"}},
+        {L"[a] & $x^", {L"[a] &", L"{62:1-6}", L"; $x^"}},
+        {L"C:\\dir\\*.htm > a|b-c!", {L"C:\\dir\\*.htm &", L"{62:1-6}", L"; a|b-c!"}},
+        {L"caf\x00e9", {L"caf&", L"{62:1-6}", L";"}},
+        {L"x\U0001F600y", {L"x&", L"{10:5-7}", L";y"}},
+    };
+    const int savedCase = g_MatchCase;
+    g_MatchCase = 1;
+    for (const auto& c : cases) {
+        CString pattern(c.input);
+        ASSERT_GT(HtmlSearchToPattern(pattern), 0) << c.input;
+
+        g_PatternError.Empty();
+        CUnicodeExpression wide(pattern);
+        EXPECT_EQ(c.chain, Describe(&wide, [](const CString& s) { return s.Str(); })) << c.input;
+
+        CByteString utf8;
+        WideToNarrow(pattern, utf8, TE_UTF8);
+        CGrepExpression narrow(utf8, nullptr, 1);
+        EXPECT_EQ(c.chain, Describe(&narrow, [](const CByteString& s) {
+                      CString w;
+                      NarrowToWide(s, w, TE_UTF8);
+                      return w.Str();
+                  })) << c.input;
+        EXPECT_TRUE(g_PatternError.IsEmpty()) << c.input;
+    }
+    g_MatchCase = savedCase;
 }
