@@ -13,11 +13,14 @@ struct AnsiUpperTable {
     }
 };
 
-inline unsigned char FoldAnsi(unsigned char c)
+// Built on first use rather than at start-up, so no other initialiser can see it empty.
+inline const unsigned char* FoldMap()
 {
     static const AnsiUpperTable table;
-    return table.map[c];
+    return table.map;
 }
+
+inline unsigned char FoldAnsi(unsigned char c) { return FoldMap()[c]; }
 
 inline wchar_t FoldWide(wchar_t c)
 {
@@ -82,6 +85,8 @@ inline wchar_t UnitAt(const unsigned char* p) { return (wchar_t)(p[0] | (p[1] <<
 
 }  // namespace
 
+const unsigned char* AnsiFoldTable() { return FoldMap(); }
+
 int Utf8SequenceLength(const unsigned char* p, int available)
 {
     if (available <= 0) return 1;
@@ -136,11 +141,20 @@ int SetContainsChar(const CByteString& set, const unsigned char* p, int availabl
     if (utf8 && c >= 0x80) {
         int n = Utf8SequenceLength(p, available);
         if (n > 1) {
+            // The character is folded once; the members are upper-cased already when the
+            // case is ignored, so each needs decoding only.
+            wchar_t unit = 0;
+            const bool fold = !exact && DecodeBmp(p, n, unit);
+            if (fold) unit = FoldWide(unit);
             const unsigned char* s = set.Bytes();
             int len = set.GetLength();
             for (int j = 0; j < len;) {
                 int d = Utf8SequenceLength(s + j, len - j);
-                if (d == n && Utf8CharsEqual(s + j, p, n, exact)) return n;
+                if (d == n) {
+                    if (memcmp(s + j, p, (size_t)n) == 0) return n;
+                    wchar_t member;
+                    if (fold && DecodeBmp(s + j, n, member) && member == unit) return n;
+                }
                 j += d;
             }
             return 0;
@@ -149,22 +163,28 @@ int SetContainsChar(const CByteString& set, const unsigned char* p, int availabl
     return SetContainsByte(set, c, exact, utf8);
 }
 
+int Utf8PrevSequenceLength(const unsigned char* p, int before)
+{
+    // Only a continuation byte can end a multi-byte character.
+    if (!IsContinuation(p[0])) return 1;
+    for (int k = 1; k <= 3 && k <= before; ++k) {
+        unsigned char b = p[-k];
+        if (IsContinuation(b)) continue;
+        // The sequence must end exactly at p: a shorter one that starts further back
+        // ends before p, and p's byte then stands alone.
+        if (b >= 0xC0 && Utf8SequenceLength(p - k, k + 1) == k + 1) return k + 1;
+        break;
+    }
+    return 1;
+}
+
 int SetContainsPrevChar(const CByteString& set, const unsigned char* p, int before, bool exact, bool utf8)
 {
-    unsigned char c = p[0];
-    // Only a continuation byte can end a multi-byte character.
-    if (utf8 && IsContinuation(c)) {
-        for (int k = 1; k <= 3 && k <= before; ++k) {
-            unsigned char b = p[-k];
-            if (IsContinuation(b)) continue;
-            // The sequence must end exactly at p: a shorter one that starts further back
-            // ends before p, and p's byte then stands alone.
-            if (b >= 0xC0 && Utf8SequenceLength(p - k, k + 1) == k + 1)
-                return SetContainsChar(set, p - k, k + 1, exact, utf8);
-            break;
-        }
+    if (utf8) {
+        int n = Utf8PrevSequenceLength(p, before);
+        if (n > 1) return SetContainsChar(set, p - (n - 1), n, exact, true);
     }
-    return SetContainsByte(set, c, exact, utf8);
+    return SetContainsByte(set, p[0], exact, utf8);
 }
 
 bool MatchCharNoCase(const unsigned char*& cursor, const CByteString& upper, const CByteString& plain,

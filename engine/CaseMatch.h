@@ -15,11 +15,20 @@
 #include "framework/ByteString.h"
 #include "engine/TextHelpers.h"
 
+// The ANSI upper-casing of every byte value (the case rules, taken once), for scans that
+// fold a byte per character.
+const unsigned char* AnsiFoldTable();
+
 // Byte length (1 to 4) of the UTF-8 character that starts at p, given the number of
 // bytes that may be read from p. A continuation byte, a zero byte, a lead byte
 // without all its continuation bytes (also when they lie beyond the available
 // bytes) give 1.
 int Utf8SequenceLength(const unsigned char* p, int available);
+
+// Byte length of the UTF-8 character whose last byte is at p, given the number of
+// bytes that may be read in front of p: a whole sequence that ends exactly at p, with
+// its lead byte up to three bytes back, else 1 (the byte stands alone).
+int Utf8PrevSequenceLength(const unsigned char* p, int before);
 
 // The two n-byte characters at a and b are equal; with exact false also when they
 // differ only in case. Two- and three-byte characters are decoded and compared as
