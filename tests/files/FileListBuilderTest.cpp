@@ -48,11 +48,27 @@ void SetWriteTime(const CString& path, int64_t value)
     CloseHandle(h);
 }
 
-// "Directory Depth" for one test, removed again afterwards.
+// The tests run in parallel processes that share the registry: a walk reads "Directory
+// Depth" from a profile of this process's own (no value: every level), removed afterwards.
 class DepthSetting {
 public:
-    explicit DepthSetting(int depth) { LxGetApp()->WriteProfileInt(L"Settings", L"Directory Depth", depth); }
-    ~DepthSetting() { LxGetApp()->DeleteProfileValue(L"Settings", L"Directory Depth"); }
+    explicit DepthSetting(int depth = -1) : m_saved(LxGetApp()->m_pszProfileName)
+    {
+        static int counter = 0;
+        CString name;
+        name.Format(L"LX32 walk test %lu.%d", GetCurrentProcessId(), ++counter);
+        LxGetApp()->SetProfileName(name);
+        if (depth >= 0) LxGetApp()->WriteProfileInt(L"Settings", L"Directory Depth", depth);
+    }
+    ~DepthSetting()
+    {
+        LxGetApp()->DeleteProfileValue(L"Settings", nullptr);
+        RegDeleteKeyW(HKEY_CURRENT_USER, LxGetApp()->GetRegistryBase());
+        LxGetApp()->SetProfileName(m_saved);
+    }
+
+private:
+    CString m_saved;
 };
 
 // A window whose text the walk sets; it can raise a stop flag when a text arrives.
@@ -106,6 +122,7 @@ protected:
         return ReadList(b, Root());
     }
 
+    DepthSetting m_everyLevel;
     TempFolder m_tmp;
 };
 
@@ -252,6 +269,7 @@ TEST_F(WalkTree, ProgressWindowShowsEachFolder)
 // Two start folders: the counters describe both, not only the last one.
 TEST(FileListBuilder, PathListCountsAddUpOverStartFolders)
 {
+    DepthSetting everyLevel;
     TempFolder one, two;
     one.Write(L"x.txt", "123");
     one.Write(L"in\\y.txt", "12345");
@@ -289,6 +307,7 @@ TEST(FileListBuilder, PathListCountsAddUpOverStartFolders)
 
 TEST(FileListBuilder, MaskSetsWalkOneFolderOncePerSet)
 {
+    DepthSetting everyLevel;
     TempFolder t;
     t.Write(L"a.txt", "1");
     t.Write(L"b.log", "22");
@@ -314,6 +333,7 @@ struct SortCase {
 
 TEST(FileListBuilder, SortKindsInBothDirections)
 {
+    DepthSetting everyLevel;
     TempFolder t;
     struct { const wchar_t* name; int size; int64_t time; } files[] = {
         {L"alpha.c", 30, 3}, {L"Beta.a", 10, 1}, {L"gamma", 20, 2}, {L"sub\\delta.b", 40, 4},
@@ -511,6 +531,7 @@ void RemoveFolderLink(const CString& link)
 
 TEST(FileListBuilder, LinkLoopIsWalkedOnce)
 {
+    DepthSetting everyLevel;
     TempFolder t;
     t.Write(L"top.txt", "1");
     t.Write(L"a\\mid.txt", "22");
