@@ -1,0 +1,388 @@
+#include "engine/NodeMatch.h"
+#include "engine/RepeatMatch.h"
+#include "engine/ScanSkip.h"
+#include "engine/Searcher.h"
+#include <type_traits>
+
+int g_ScanStart = 0;
+int g_ScanEnd = 0;
+CScanSkipSet* g_pScanSkips = nullptr;
+bool g_bScanSkipping = true;
+
+namespace {
+
+template <class N> constexpr int CharBytes() { return (int)sizeof(typename N::Char); }
+
+// m_nCount of a set node after a repeat: its run in characters (a UTF-8 sequence
+// counts once).
+template <class N> inline int SetRunCount(const N* n) { return MatchedCharCount(n); }
+
+// Bytes of a node's match.
+template <class N> inline int MatchBytes(const N* n) { return n->m_strMatch.GetLength() * CharBytes<N>(); }
+
+// Own length: what an unplaced node can take at most, or what a placed one took.
+template <class N> long long OwnLength(const N* n)
+{
+    if (n->m_nStart == -1) {
+        long long chars = n->m_bIsSet ? (long long)n->m_nMax : (long long)n->m_nMax * n->m_strText.GetLength();
+        return chars * CharBytes<N>();
+    }
+    return MatchBytes(n);
+}
+
+inline int ClampInt(long long v)
+{
+    if (v > 0x3FFFFFFF) return 0x3FFFFFFF;
+    if (v < -0x3FFFFFFF) return -0x3FFFFFFF;
+    return (int)v;
+}
+
+// NodeMaxLength (with rest) of the first of a list of alternatives, where rest is that
+// of the group's next node (every alternative goes on there). Unrolled, the rule
+// max(own, next alternative's) + rest gives max over the j-th alternative of
+// own + j x rest: one pass, no recursion.
+template <class N> long long AlternativesMaxLength(const N* firstAlt, long long rest)
+{
+    long long best = 0;
+    long long j = 1;
+    for (const N* a = firstAlt; a; a = a->m_pAlt, ++j) {
+        long long v = OwnLength(a) + j * rest;
+        if (v > best) best = v;
+        if (best > 0x3FFFFFFF) return 0x3FFFFFFF;
+    }
+    return best;
+}
+
+// NodeMaxLength with rest of a node of the chain: summed from the chain's end back.
+template <class N> long long SuffixMaxLength(const N* start)
+{
+    if (!start) return 0;
+    const N* last = start;
+    while (last->m_pNext) last = last->m_pNext;
+    long long rest = 0;
+    for (const N* n = last;; n = n->m_pPrev) {
+        long long own = OwnLength(n);
+        if (n->m_pAlt) own = std::max(own, AlternativesMaxLength(n->m_pAlt, rest));
+        rest = own + rest;
+        if (rest > 0x3FFFFFFF) rest = 0x3FFFFFFF;
+        if (n == start || !n->m_pPrev) break;
+    }
+    return rest;
+}
+
+template <class N> long long NodeMaxLengthT(const N* node, bool withRest)
+{
+    // node may be an alternative, which is not on the chain's m_pPrev links, but
+    // whose m_pNext is its group's next node.
+    long long rest = SuffixMaxLength(node->m_pNext);
+    long long own = OwnLength(node);
+    if (node->m_pAlt) own = std::max(own, AlternativesMaxLength(node->m_pAlt, rest));
+    return withRest ? own + rest : own;
+}
+
+template <class N> int UnplacedPrefixLengthT(const N* node)
+{
+    long long sum = 0;
+    for (const N* p = node->m_pPrev; p; p = p->m_pPrev) {
+        if (p->m_nStart != -1) continue;
+        long long own = OwnLength(p);
+        if (p->m_pAlt) own = std::max(own, NodeMaxLengthT(p->m_pAlt, true));
+        sum += own;
+        if (sum > 0x3FFFFFFF) return 0x3FFFFFFF;
+    }
+    return (int)sum;
+}
+
+template <class N> bool HasPlacedPredecessorT(const N* node)
+{
+    const N* p = node->m_pPrev;
+    while (p && p->m_nStart == -2) p = p->m_pPrev;
+    return p && p->m_nStart >= 0;
+}
+
+template <class N> bool FollowsInChainT(const N* a, const N* b)
+{
+    for (const N* p = a->m_pNext; p; p = p->m_pNext)
+        if (p == b) return true;
+    return false;
+}
+
+inline bool IsAnchor(int op) { return op == '^' || op == '$'; }
+
+template <class N> inline bool CountInRange(const N* n) { return n->m_nCount >= n->m_nMin && n->m_nCount <= n->m_nMax; }
+
+// A repeat that took no character (an empty text or alternative) takes nothing again
+// and again: count it up to the least number needed and stop, so that '+' before an
+// empty group cannot repeat without end.
+template <class N> inline bool EmptyRepeat(N* n)
+{
+    if (n->m_nCount < n->m_nMin) n->m_nCount = n->m_nMin;
+    return true;
+}
+
+// Places one node (steps 1 to 5.3); returns false when it cannot be placed. On true,
+// the limits for the next node in match order are left in lowerOut and upperOut.
+template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, int lower, int upper,
+                                 int& lowerOut, int& upperOut)
+{
+    constexpr int step = CharBytes<N>();
+    N* const n = N_;
+
+    // 1. Limits.
+    int I = g_ScanStart;
+    for (N* p = n->m_pPrev; p; p = p->m_pPrev)
+        if (p->m_nEnd >= 0) { I = p->m_nEnd + 1; break; }
+    int A = g_ScanEnd;
+    for (N* p = n->m_pNext; p; p = p->m_pNext)
+        if (p->m_nStart >= 0) { A = p->m_nStart; break; }
+    int J = (upper >= 0 && upper < A) ? upper : A;
+    int C = (lower >= 0 && lower > I) ? lower : I;
+    n->m_strMatch.Empty();
+    n->m_nCount = 0;
+
+    // 2. A leading anchor is tried first at the last line break before the window's end.
+    if (IsAnchor(n->m_cWrittenOp) && !n->m_pPrev && J < g_ScanEnd) {
+        if (lower < C && C == g_ScanStart) C = lower;
+        for (int k = J - step; k >= C + 1; k -= step) {
+            bool lf = step == 1 ? data[k] == '\n' : (data[k] == '\n' && data[k + 1] == 0);
+            if (!lf) continue;
+            int before = k - step;
+            bool cr = before >= 0 && (step == 1 ? data[before] == '\r' : (data[before] == '\r' && data[before + 1] == 0));
+            C = (cr && before > C) ? before : k;
+            break;
+        }
+    }
+
+    N* next = n->m_pNext;
+    bool forward = true;
+    // 3. Backward placement from a placed right neighbour.
+    if (next && next->m_nStart >= 0) {
+        N* prev = n->m_pPrev;
+        if (!(prev && prev->m_nStart >= 0)) {
+            forward = false;
+            int L = -1;
+            bool found = false;
+            for (N* p = n->m_pPrev; p; p = p->m_pPrev)
+                if (p->m_nEnd >= 0) { L = p->m_nEnd; found = true; break; }
+            if (!found) {
+                long long X = OwnLength(n);
+                if (n->m_pAlt) X = std::max(X, NodeMaxLengthT(n->m_pAlt, true));
+                long long l = (long long)J - X - 1;
+                L = l < -1 ? -1 : (int)l;
+            }
+            int E = J - step;
+            int F = -1;
+            if (J != 0) {
+                while (E >= 0) {
+                    int r = MatchUnitBackward(n, data, L, E);
+                    if (r < 0) break;
+                    if (n->m_bIsSet) n->m_nCount = SetRunCount(n);
+                    else ++n->m_nCount;
+                    bool empty = r > E;
+                    F = r;
+                    E = r - step;
+                    if (empty && EmptyRepeat(n)) break;
+                    if (n->m_nCount == n->m_nMax && n->m_cOp != '+') break;
+                    if (n->m_bIsSet) break;
+                }
+            }
+            if (n->m_nCount > 0) {
+                if (CountInRange(n)) {
+                    n->m_nStart = F;
+                    n->m_nEnd = J - 1;
+                } else {
+                    n->m_strMatch.Empty();
+                    n->m_nCount = 0;
+                }
+            }
+        }
+    }
+
+    // 4. Forward placement.
+    if (forward) {
+        const bool hasPrev = n->m_pPrev != nullptr;
+        const bool placedBefore = hasPrev && HasPlacedPredecessorT(n);
+        const bool growsJ = n->m_bIsSet && !next;
+        const bool fileStartCaret = n->m_cWrittenOp == '^' && n->m_cOp == '*';
+        // Positions where the first repeat fails are passed over at once, unless such a
+        // failure ends the placement (an optional last node after a placed one) or the
+        // node is the file-start anchor, which is tried at C only.
+        const CScanSkip* skip = nullptr;
+        if (g_pScanSkips && g_bScanSkipping && !fileStartCaret && !(placedBefore && n->m_nMin == 0 && !next))
+            skip = g_pScanSkips->Find(n);
+        // J grows by one character at each failed position only on the first repeat's
+        // failure of a set without next node that has no placed predecessor.
+        const bool skipGrows = growsJ && !placedBefore;
+
+        for (int P = C; P < J;) {
+            if (skip && P >= 0) {
+                // Positions up to J are tried (all of them while J grows with each).
+                int qEnd = skipGrows ? length : J;
+                int q = skip->Next(data, P, qEnd, length);
+                if (q > P) {
+                    if (skipGrows && J < length) {
+                        long long grown = (long long)J + (long long)(q - P);
+                        J = grown > length ? length : (int)grown;
+                    }
+                    P = q;
+                    if (P >= J) break;
+                }
+            }
+            int E = P;
+            int F = -1;
+            bool ended = false;
+            if (P >= 0) {
+                for (;;) {
+                    int r = MatchUnitForward(n, data, J, E);
+                    if (r >= 0) {
+                        if (n->m_bIsSet) n->m_nCount = SetRunCount(n);
+                        else ++n->m_nCount;
+                        bool empty = r < E;
+                        F = r;
+                        E = r + 1;
+                        if (empty && EmptyRepeat(n)) break;
+                        if (n->m_nCount == n->m_nMax && n->m_cOp != '+') break;
+                        if (n->m_bIsSet) break;
+                        continue;
+                    }
+                    if (placedBefore) {
+                        if (n->m_nMin > 0) break;
+                        if (!next) {
+                            if (n->m_nCount >= 1 && CountInRange(n)) {
+                                n->m_nStart = P;
+                                n->m_nEnd = F;
+                            }
+                            ended = true;
+                            break;
+                        }
+                        break;
+                    }
+                    if (growsJ && J < length) J += step;
+                    break;
+                }
+            }
+            if (ended) break;
+            if (n->m_nCount > 0) {
+                if (CountInRange(n)) {
+                    n->m_nStart = P;
+                    n->m_nEnd = F;
+                    break;
+                }
+                n->m_strMatch.Empty();
+                n->m_nCount = 0;
+                if (growsJ && J < length) J += step;
+            } else if (fileStartCaret) {
+                break;
+            }
+            P = P < 0 ? 0 : P + step;
+        }
+    }
+
+    // 5. Result.
+    if (n->m_nMin == 0 && n->m_nStart == -1) n->m_nStart = n->m_nEnd = -2;
+    if (n->m_nStart == -1) return false;
+    if (n->m_nStart > 0 && next && next->m_nStart > 0 && n->m_nEnd + 1 < next->m_nStart) {
+        n->m_strMatch.Empty();
+        n->m_nCount = 0;
+        return false;
+    }
+    N* K = n->m_pOrderNext;
+    if (!K) return true;
+    if (n->m_nStart == -2) {
+        lowerOut = upperOut = -1;
+        return true;
+    }
+    if (K->m_pPrev && K->m_pPrev->m_nEnd >= 0) {
+        lowerOut = K->m_pPrev->m_nEnd + 1;
+    } else {
+        long long l = (long long)n->m_nStart - UnplacedPrefixLengthT(n);
+        lowerOut = l < 0 ? 0 : (int)l;
+        if (lowerOut == n->m_nStart) lowerOut = n->m_nEnd + 1;
+    }
+    long long Y = MatchBytes(n);
+    if (n->m_pAlt) Y = std::max(Y, NodeMaxLengthT(n->m_pAlt, true));
+    if (next) Y += NodeMaxLengthT(next, true);
+    long long u = (long long)n->m_nEnd + 1 + Y;
+    upperOut = u < length ? (int)u : length;
+    if (g_ScanEnd < upperOut) g_ScanEnd = upperOut;
+    if (next && FollowsInChainT(n, K)) lowerOut = n->m_nEnd + 1;
+    return true;
+}
+
+// Placing the match order is one node after the other: a loop, so that a chain of
+// any length stays within the stack.
+template <class N> bool MatchNodeT(N* node, const unsigned char* data, int length, int lower, int upper)
+{
+    for (N* n = node; n;) {
+        int lo = -1, up = -1;
+        if (!PlaceOne(n, data, length, lower, upper, lo, up)) return false;
+        n = n->m_pOrderNext;
+        lower = lo;
+        upper = up;
+    }
+    return true;
+}
+
+template <class N> int AdvanceScanT(N* R, int length)
+{
+    constexpr int step = CharBytes<N>();
+    const int G0 = g_ScanStart;
+    long long ns;
+    if (R->m_nStart < 0) {
+        if (R->m_bIsSet) {
+            ns = (long long)G0 + step;
+            if (ns > length) ns = length;
+        } else {
+            long long X = OwnLength(R);
+            if (R->m_pAlt) X = std::max(X, NodeMaxLengthT(R->m_pAlt, true));
+            ns = (long long)g_ScanEnd - X > G0 ? (long long)g_ScanEnd - X : (long long)G0 + X;
+            if (ns < 0) ns = g_ScanEnd;
+            if (ns > length) ns = length;
+            if (ns <= G0) ns = (long long)G0 + step;
+        }
+    } else {
+        ns = R->m_bIsSet ? (long long)R->m_nEnd + 1 : (long long)R->m_nStart + step;
+        N* head = R;
+        while (head->m_pPrev) head = head->m_pPrev;
+        if (R != head && head->m_nStart >= 0 && !IsAnchor(head->m_cWrittenOp)) {
+            int X = head->m_nEnd + 1;
+            for (N* n = head->m_pNext; n; n = n->m_pNext) {
+                if (n->m_nStart == -1) break;
+                if (n->m_nStart != -2) {
+                    if (n->m_nStart == X) {
+                        X = n->m_nEnd + 1;
+                    } else if (n->m_pPrev && n->m_pPrev->m_nStart >= 0) {
+                        ns = R->m_bIsSet ? (long long)n->m_pPrev->m_nEnd + 1 : (long long)n->m_pPrev->m_nStart + step;
+                        break;
+                    }
+                }
+                if (n == R) break;
+            }
+        }
+        if (ns > length) ns = length;
+        if (ns < (long long)G0 + step) ns = (long long)G0 + step;
+    }
+    g_ScanStart = ClampInt(ns);
+    return g_ScanStart - G0;
+}
+
+}  // namespace
+
+bool MatchNode(CGrepExpression* node, const unsigned char* data, int length, int lower, int upper)
+{
+    return MatchNodeT(node, data, length, lower, upper);
+}
+bool MatchNode(CUnicodeExpression* node, const unsigned char* data, int length, int lower, int upper)
+{
+    return MatchNodeT(node, data, length, lower, upper);
+}
+int AdvanceScan(CSearcher*, CGrepExpression* first, int length) { return AdvanceScanT(first, length); }
+int AdvanceScan(CSearcher*, CUnicodeExpression* first, int length) { return AdvanceScanT(first, length); }
+int NodeMaxLength(const CGrepExpression* node, bool withRest) { return ClampInt(NodeMaxLengthT(node, withRest)); }
+int NodeMaxLength(const CUnicodeExpression* node, bool withRest) { return ClampInt(NodeMaxLengthT(node, withRest)); }
+int UnplacedPrefixLength(const CGrepExpression* node) { return UnplacedPrefixLengthT(node); }
+int UnplacedPrefixLength(const CUnicodeExpression* node) { return UnplacedPrefixLengthT(node); }
+bool HasPlacedPredecessor(const CGrepExpression* node) { return HasPlacedPredecessorT(node); }
+bool HasPlacedPredecessor(const CUnicodeExpression* node) { return HasPlacedPredecessorT(node); }
+bool FollowsInChain(const CGrepExpression* a, const CGrepExpression* b) { return FollowsInChainT(a, b); }
+bool FollowsInChain(const CUnicodeExpression* a, const CUnicodeExpression* b) { return FollowsInChainT(a, b); }

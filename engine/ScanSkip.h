@@ -1,0 +1,82 @@
+// Fast scanning for the searcher: skip tables that find the next position where a
+// node could start (SSE2 compares of one or two probe characters, or a table of
+// possible first characters), and the counting of line breaks over a range.
+//
+// A skip table only ever rules out positions where the node's repeat certainly
+// fails; the repeat matcher still decides at every position it lets through. So
+// each table is built as a superset of what the comparisons of the repeat matchers
+// can accept (both case rules, UTF-8 lead bytes taken as possible).
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class CGrepExpression;
+class CUnicodeExpression;
+
+class CScanSkip {
+public:
+    enum Kind { SKIP_NONE, SKIP_PROBES, SKIP_TABLE };
+
+    // The first position q in [from, qEnd), stepping by characters, at which the node
+    // may start a repeat; qEnd when there is none. Nothing at or beyond dataEnd is
+    // read, so a repeat must also end by dataEnd.
+    int Next(const unsigned char* data, int from, int qEnd, int dataEnd) const;
+
+    bool IsActive() const { return m_nKind != SKIP_NONE; }
+    int Kind() const { return m_nKind; }
+    // Least number of bytes one repeat takes.
+    int Fit() const { return m_nFit; }
+
+    void Build(const CGrepExpression* node, bool exact);
+    void Build(const CUnicodeExpression* node, bool exact);
+
+private:
+    struct Probe {
+        int offset = 0;      // bytes from the candidate start
+        int count = 0;       // values in use
+        uint16_t values[4] = {0, 0, 0, 0};
+        bool anyHigh = false;  // 8-bit: every byte from 0x80 up is possible here
+    };
+
+    int NextProbes8(const unsigned char* data, int from, int last) const;
+    int NextProbes16(const unsigned char* data, int from, int last) const;
+    int NextTable8(const unsigned char* data, int from, int last) const;
+    int NextTable16(const unsigned char* data, int from, int last) const;
+
+    int m_nKind = SKIP_NONE;
+    int m_nStep = 1;
+    int m_nFit = 0;
+    int m_nProbes = 0;
+    Probe m_Probe[2];
+    // 8-bit: 256 flags; 16-bit: one bit per UTF-16 unit.
+    std::vector<uint8_t> m_Table;
+};
+
+// The skip tables of one searcher's chain, built for one case setting.
+class CScanSkipSet {
+public:
+    // Rebuilds the tables when the case setting differs from the one they were built for.
+    void Prepare(CGrepExpression* head, int matchCase);
+    void Prepare(CUnicodeExpression* head, int matchCase);
+    const CScanSkip* Find(const void* node) const
+    {
+        auto it = m_Skips.find(node);
+        return it == m_Skips.end() || !it->second.IsActive() ? nullptr : &it->second;
+    }
+
+private:
+    template <class Node> void PrepareT(Node* head, int matchCase);
+    std::unordered_map<const void*, CScanSkip> m_Skips;
+    int m_nBuiltFor = -1;
+};
+
+// Line breaks of the data: an LF, or a CR whose next character is not an LF.
+// Counts those at positions [from, to) whose file offset (fileOffset + position) is
+// above *lastBreak, moving *lastBreak to the last one and adding to *lineCount.
+// valid is the number of real bytes of the data; a CR as the last character is a
+// break only when the data ends the file (its next character is still to be read).
+void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bool endsFile,
+                      int fileOffset, int* lastBreak, int* lineCount);
+void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, bool endsFile,
+                       int fileOffset, int* lastBreak, int* lineCount);
