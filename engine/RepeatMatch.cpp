@@ -87,13 +87,20 @@ Taken LiteralForward(CUnicodeExpression* n, const unsigned char* data, int bound
     return Taken::Yes;
 }
 
+// A byte limit of the 16-bit matcher as a character index: the limits it gives are last
+// bytes of characters (or -1), and the rules of room and of the lower limit hold for
+// characters, as in the 8-bit form.
+inline int CharIndex(int bytePos) { return bytePos < 0 ? -1 : bytePos >> 1; }
+
 // pos is the first byte of the repeat's last character.
 Taken LiteralBackward(CUnicodeExpression* n, const unsigned char* data, int lower, int pos, int& result)
 {
     const CString& text = n->m_strText;
     int k = text.GetLength();
-    int first = pos - 2 * k + 2;
-    if (first < (lower < 0 ? 0 : lower)) return Taken::NoRoom;
+    int lowerChar = CharIndex(lower);
+    int firstChar = CharIndex(pos) - k + 1;
+    if (firstChar < (lowerChar < 0 ? 0 : lowerChar)) return Taken::NoRoom;
+    int first = 2 * firstChar;
     const unsigned char* at = data + first;
     bool equal = ExactCase() ? UnitsEqual(text, at, k) : CompareWideNoCase(text.GetString(), at, k);
     if (!equal) return Taken::Mismatch;
@@ -372,23 +379,26 @@ int MatchSetForward(CUnicodeExpression* n, const unsigned char* data, int bound,
 int MatchSetBackward(CUnicodeExpression* n, const unsigned char* data, int lower, int pos)
 {
     if (pos < 0) return -1;
-    if (pos <= lower && lower > 0) return -1;
+    // In characters, as the 8-bit form counts them.
+    const int last = pos >> 1, lowerChar = CharIndex(lower);
+    if (last <= lowerChar && lowerChar > 0) return -1;
     const int most = n->m_nMax;
-    int first;
-    if (n->m_bAnyChar && !n->m_bWildcard && n->m_strText.IsEmpty() && n->m_pPrev && pos - 2 * most + 2 >= 0) {
-        first = pos - 2 * most + 2;
+    int firstChar;
+    if (n->m_bAnyChar && !n->m_bWildcard && n->m_strText.IsEmpty() && n->m_pPrev && last - most >= -1) {
+        firstChar = last - most + 1;
     } else {
-        const int floor = BackwardFloor(lower, pos);
+        const int floor = BackwardFloor(lowerChar, last);
         const bool exact = ExactCase();
-        int p = pos, taken = 0;
-        while (taken < most && p >= floor && TakesUnit(n, UnitAt(data + p), exact)) {
-            p -= 2;
+        int c = last, taken = 0;
+        while (taken < most && c >= floor && TakesUnit(n, UnitAt(data + 2 * c), exact)) {
+            --c;
             ++taken;
         }
-        first = p + 2;
+        firstChar = c + 1;
     }
-    if (first > pos) return -1;
-    int count = (pos - first) / 2 + 1;
+    if (firstChar > last) return -1;
+    const int first = 2 * firstChar;
+    const int count = last - firstChar + 1;
     std::wstring& match = n->m_strMatch.Str();
     match.insert((size_t)0, (size_t)count, L'\0');
     StoreUnits(match, 0, data + first, count);

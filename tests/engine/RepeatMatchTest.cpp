@@ -327,3 +327,52 @@ TEST_F(RepeatMatch, CompareWideNoCase)
 }
 
 }  // namespace
+
+namespace {
+
+// The two widths are one design: over ASCII text they must take the same repeats, the
+// 16-bit positions being byte offsets two to a character.
+TEST_F(RepeatMatch, BothWidthsAgreeOnAsciiText)
+{
+    struct Case { const char* pattern; int node; const char* data; int pos; int lower; } cases[] = {
+        {"abc", 0, "xxAbCx", 2, -1},
+        {"abc", 0, "xxabdx", 2, -1},
+        {"abc", 0, "xabcx", 1, 1},       // a literal may start at the lower limit
+        {"+[a-c]", 0, "ab", 0, 0},       // a run at position 0 with the lower limit 0
+        {"(ab|cd|ef)", 0, "xEFx", 1, -1},
+        {"+[a-c]", 0, "xaBcbd", 1, -1},
+        {"x*y", 1, "x12\r\ny", 1, -1},
+        {"x?y", 1, "x\ny", 1, -1},
+        {"+2-4[0-9]x", 0, "a123456x", 1, 0},
+        {"x*[]y", 1, "xa\r\nby", 1, 0},
+        {"a^b", 1, "a\r\nb", 1, 0},
+    };
+    for (int caseFlag = 0; caseFlag <= 1; ++caseFlag) {
+        g_MatchCase = caseFlag;
+        for (const Case& c : cases) {
+            CString wide(c.pattern);
+            CGrepExpression* n8 = Nth(Chain(c.pattern), c.node);
+            CUnicodeExpression* n16 = Nth(Chain16(wide), c.node);
+            const std::string narrow = c.data;
+            const std::string data16 = Utf16(CString(c.data));
+            int len = (int)narrow.size();
+            SCOPED_TRACE(std::string(c.pattern) + " on " + c.data + (caseFlag ? " (case)" : ""));
+
+            int f8 = MatchUnitForward(n8, U(narrow), len, c.pos);
+            int f16 = MatchUnitForward(n16, U(data16), 2 * len, 2 * c.pos);
+            EXPECT_EQ(f8 < 0 ? -1 : 2 * f8 + 1, f16);
+            EXPECT_EQ(CString(n8->m_strMatch.GetData()), n16->m_strMatch);
+
+            n8->m_strMatch.Empty();
+            n16->m_strMatch.Empty();
+            int last = len - 2;
+            int b8 = MatchUnitBackward(n8, U(narrow), c.lower, last);
+            int b16 = MatchUnitBackward(n16, U(data16), c.lower < 0 ? -1 : 2 * c.lower + 1, 2 * last);
+            EXPECT_EQ(b8 < 0 ? -1 : 2 * b8, b16);
+            EXPECT_EQ(CString(n8->m_strMatch.GetData()), n16->m_strMatch);
+            EXPECT_EQ(MatchedCharCount(n8), MatchedCharCount(n16));
+        }
+    }
+}
+
+}  // namespace
