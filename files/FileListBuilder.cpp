@@ -398,14 +398,17 @@ void CFileListBuilder::SortFileList()
     int kind = m_nSortKind;
     CMiniFileData* first = m_SortData.GetData();
     CMiniFileData* last = first + m_SortData.GetSize();
-    if (m_bSortAscending) {
-        std::sort(first, last, [kind](const CMiniFileData& x, const CMiniFileData& y) {
-            return CompareRecords(x, y, kind) < 0;
-        });
-    } else {
-        std::sort(first, last, [kind](const CMiniFileData& x, const CMiniFileData& y) {
-            return CompareRecords(y, x, kind) < 0;
-        });
+    // Another non-zero kind keeps the walk order but still rebuilds the block.
+    if (kind >= SORT_NAME && kind <= SORT_PATH) {
+        if (m_bSortAscending) {
+            std::sort(first, last, [kind](const CMiniFileData& x, const CMiniFileData& y) {
+                return CompareRecords(x, y, kind) < 0;
+            });
+        } else {
+            std::sort(first, last, [kind](const CMiniFileData& x, const CMiniFileData& y) {
+                return CompareRecords(y, x, kind) < 0;
+            });
+        }
     }
     CStringBlock sorted;
     for (const CMiniFileData& rec : m_SortData) sorted.Append(rec.Text());

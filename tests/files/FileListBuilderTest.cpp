@@ -349,6 +349,13 @@ TEST(FileListBuilder, SortKindsInBothDirections)
         {SORT_SIZE, {L"Beta.a", L"gamma", L"alpha.c", L"sub\\delta.b"}},
         {SORT_PATH, {L"alpha.c", L"Beta.a", L"gamma", L"sub\\delta.b"}},
     };
+    // An unknown kind keeps the walk order.
+    CFileListBuilder plain, unknown;
+    plain.BuildFileList(t.Path(), L"*", 1, nullptr, nullptr);
+    unknown.m_nSortKind = 9;
+    unknown.BuildFileList(t.Path(), L"*", 1, nullptr, nullptr);
+    EXPECT_EQ(ReadList(plain, t.Path()), ReadList(unknown, t.Path()));
+
     for (const SortCase& c : cases) {
         CFileListBuilder b;
         b.m_nSortKind = c.kind;
