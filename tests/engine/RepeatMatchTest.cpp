@@ -376,3 +376,53 @@ TEST_F(RepeatMatch, BothWidthsAgreeOnAsciiText)
 }
 
 }  // namespace
+
+#include "engine/Searcher.h"
+
+namespace {
+
+// Through the searchers, as a run finds hits: the first match's text, or "-" for none.
+std::string FirstMatch(CSearcher& s, const std::string& bytes)
+{
+    std::vector<char> buf(bytes.begin(), bytes.end());
+    buf.resize(bytes.size() + 2, '\0');
+    int lastBreak = 0, lines = 0, n = (int)bytes.size();
+    if (s.Search(buf.data(), n, n, 0, 0, &lastBreak, &lines, true) < 0) return "-";
+    CByteString text;
+    s.GetMatchText(text);
+    return text.Str();
+}
+
+TEST_F(RepeatMatch, SearchersKeepUtf8CharactersWholeAndFoldUtf16Units)
+{
+    const std::string upperA = "\xC3\x81", lowerA = "\xC3\xA1", hiragana = "\xE3\x81\x82";
+    {
+        CAsciiSearcher s(upperA.c_str(), nullptr, 1);
+        EXPECT_EQ("-", FirstMatch(s, "x" + hiragana + "y"));
+        EXPECT_EQ(lowerA, FirstMatch(s, "x" + lowerA + "y"));
+    }
+    {
+        CAsciiSearcher s(("x[" + lowerA + "]").c_str(), nullptr, 1);
+        EXPECT_EQ("-", FirstMatch(s, "x" + hiragana));
+        EXPECT_EQ("x" + upperA, FirstMatch(s, "ax" + upperA));
+    }
+    {
+        // A lone lead byte at the end of the data is a character of one byte.
+        CAsciiSearcher star("b*", nullptr, 1);
+        EXPECT_EQ("b\xC3", FirstMatch(star, "ab\xC3"));
+        CAsciiSearcher cls(("b[" + lowerA + "]").c_str(), nullptr, 1);
+        EXPECT_EQ("-", FirstMatch(cls, "ab\xC3"));
+    }
+    {
+        CAsciiSearcher s("\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", nullptr, 1);  // привет
+        EXPECT_EQ("\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2",
+                  FirstMatch(s, "-\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2-"));
+    }
+    {
+        CUnicodeSearcher s(L"\x043F\x0440\x0438\x0432\x0435\x0442", nullptr);
+        const std::string hit = Utf16(L"\x041F\x0420\x0418\x0412\x0415\x0422");
+        EXPECT_EQ(hit, FirstMatch(s, Utf16(L"x ") + hit + Utf16(L" y")));
+    }
+}
+
+}  // namespace
