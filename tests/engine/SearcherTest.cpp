@@ -107,11 +107,18 @@ std::vector<Hit> Find16(const char* pattern, const std::string& text, bool endsF
     return FindAll(s, Widen(text), 2, endsFile);
 }
 
-// Keeps the process-wide settings of each test to itself.
+// Keeps the process-wide settings of each test to itself. The test programs run in
+// parallel processes that share the registry, so "UNIX RegExp" is read from a profile
+// of this process's own.
 class SearcherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        static int counter = 0;
+        m_savedProfile = LxGetApp()->m_pszProfileName;
+        CString name;
+        name.Format(L"LX32 searcher test %lu.%d", GetCurrentProcessId(), ++counter);
+        LxGetApp()->SetProfileName(name);
         m_savedCase = g_MatchCase;
         m_savedMax = g_MaxRegExpr;
         g_MatchCase = 1;
@@ -124,7 +131,9 @@ protected:
         g_MatchCase = m_savedCase;
         g_MaxRegExpr = m_savedMax;
         g_bScanSkipping = true;
-        SetUnix(false);
+        LxGetApp()->DeleteProfileValue(L"Flags", nullptr);
+        RegDeleteKeyW(HKEY_CURRENT_USER, LxGetApp()->GetRegistryBase());
+        LxGetApp()->SetProfileName(m_savedProfile);
     }
     static void SetUnix(bool on)
     {
@@ -133,6 +142,7 @@ protected:
     }
     int m_savedCase = 1;
     int m_savedMax = 300;
+    CString m_savedProfile;
 };
 
 struct MatchCase {

@@ -1,0 +1,129 @@
+// Search throughput: MB/s of the searchers over a generated 64 MB text, driven the way
+// a run drives them (Search at each position until -1), for a literal, a literal with
+// a wildcard, a class repeat and a case-insensitive UTF-8 literal, 8-bit and 16-bit.
+// Run under Wine: wine bench_search.exe [megabytes]
+#include "engine/EngineGlobals.h"
+#include "engine/NodeMatch.h"
+#include "engine/Searcher.h"
+#include "engine/TextHelpers.h"
+#include <windows.h>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return (double)c.QuadPart / (double)f.QuadPart;
+}
+
+// Prose-like lines of common words, with numbers, a rare name, the odd "foo ... bar"
+// and the word "café" in both cases (UTF-8).
+std::string MakeText(size_t size)
+{
+    static const char* words[] = {"the", "of", "and", "to", "in", "is", "that", "for", "it", "with", "as", "was",
+                                  "on", "search", "replace", "file", "text", "pattern", "buffer", "line", "window",
+                                  "engine", "match", "result", "value", "option", "folder", "archive", "script",
+                                  "format", "number", "counter", "expression", "character", "encoding"};
+    const int nwords = (int)(sizeof(words) / sizeof(words[0]));
+    std::mt19937 rng(42);
+    std::string t;
+    t.reserve(size + 200);
+    int col = 0;
+    while (t.size() < size) {
+        unsigned r = rng() % 1000;
+        if (r < 40) t += std::to_string(rng() % 100000);
+        else if (r == 40) t += "Lexarion";
+        else if (r == 41) t += "foo and bar";
+        else if (r == 42) t += (rng() & 1) ? "caf\xC3\xA9" : "CAF\xC3\x89";
+        else t += words[rng() % nwords];
+        col += 8;
+        if (col > 70) {
+            t += "\r\n";
+            col = 0;
+        } else {
+            t += ' ';
+        }
+    }
+    t.resize(size);
+    return t;
+}
+
+template <class S> void Run(const char* label, S& s, std::vector<char>& buf, int n, int repeats)
+{
+    double best = 1e9;
+    long long hits = 0;
+    int lines = 0;
+    for (int r = 0; r < repeats; ++r) {
+        int pos = 0, lastBreak = 0;
+        lines = 0;
+        hits = 0;
+        s.ResetCounters(true);
+        double t0 = Now();
+        for (;;) {
+            int e = s.Search(buf.data() + pos, n - pos, n, 0, pos, &lastBreak, &lines, true);
+            if (e < 0) break;
+            ++hits;
+            pos += e > 0 ? e : 1;
+            if (pos >= n) break;
+        }
+        double dt = Now() - t0;
+        if (dt < best) best = dt;
+    }
+    printf("  %-34s %9.0f MB/s  %8lld hits  %8d lines\n", label, n / best / 1e6, hits, lines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int mb = argc > 1 ? atoi(argv[1]) : 64;
+    const int n8 = mb * 1024 * 1024;
+    std::string text = MakeText((size_t)n8);
+    g_MaxRegExpr = 300;
+
+    struct Pattern { const char* label; const char* pattern; int matchCase; int utf8; };
+    const Pattern patterns[] = {
+        {"literal \"Lexarion\"", "Lexarion", 1, 0},
+        {"literal with wildcard \"foo*bar\"", "foo*bar", 1, 0},
+        {"class repeat \"+3[0-9]\"", "+3[0-9]", 1, 0},
+        {"no case, UTF-8 \"caf\xC3\xA9\"", "caf\xC3\xA9", 0, 1},
+    };
+
+    std::vector<char> buf8(text.begin(), text.end());
+    buf8.resize(buf8.size() + 2);
+    CString wide;
+    NarrowToWide(text.data(), (int)text.size(), wide, TE_UTF8);
+    CByteString wideBytes;
+    WideToNarrow(wide, wideBytes, TE_UTF16LE);
+    std::vector<char> buf16(wideBytes.GetData(), wideBytes.GetData() + wideBytes.GetLength());
+    buf16.resize(buf16.size() + 4);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        g_bScanSkipping = pass == 0;
+        const int size8 = pass == 0 ? n8 : n8 / 16;  // trying every position is slow
+        const int size16 = pass == 0 ? wideBytes.GetLength() : wideBytes.GetLength() / 16 & ~1;
+        printf("%s\n", pass == 0 ? "with skip scanning:" : "every position tried (1/16 of the text):");
+        printf(" 8-bit, %d MB:\n", size8 >> 20);
+        for (const Pattern& p : patterns) {
+            g_MatchCase = p.matchCase;
+            CAsciiSearcher s(p.pattern, nullptr, p.utf8);
+            Run(p.label, s, buf8, size8, 3);
+        }
+        printf(" 16-bit, %d MB:\n", size16 >> 20);
+        for (const Pattern& p : patterns) {
+            g_MatchCase = p.matchCase;
+            CString pw;
+            NarrowToWide(p.pattern, (int)strlen(p.pattern), pw, TE_UTF8);
+            CUnicodeSearcher s(pw.GetString(), nullptr);
+            Run(p.label, s, buf16, size16, 3);
+        }
+    }
+    return 0;
+}
