@@ -22,9 +22,21 @@ inline const unsigned char* FoldMap()
 
 inline unsigned char FoldAnsi(unsigned char c) { return FoldMap()[c]; }
 
+struct WideUpperTable {
+    wchar_t map[0x800];
+    WideUpperTable()
+    {
+        for (int c = 0; c < 0x800; ++c) map[c] = UpperWideUnit((wchar_t)c);
+    }
+};
+
 inline wchar_t FoldWide(wchar_t c)
 {
     if (c < 0x80) return (c >= L'a' && c <= L'z') ? (wchar_t)(c - 32) : c;
+    if (c < 0x800) {
+        static const WideUpperTable table;
+        return table.map[c];
+    }
     return UpperWideUnit(c);
 }
 
@@ -86,6 +98,8 @@ inline wchar_t UnitAt(const unsigned char* p) { return (wchar_t)(p[0] | (p[1] <<
 }  // namespace
 
 const unsigned char* AnsiFoldTable() { return FoldMap(); }
+
+wchar_t FoldWideUnit(wchar_t c) { return FoldWide(c); }
 
 int Utf8SequenceLength(const unsigned char* p, int available)
 {

@@ -19,6 +19,10 @@
 // fold a byte per character.
 const unsigned char* AnsiFoldTable();
 
+// The upper-casing of one UTF-16 unit by the case rules; the units below U+0800 (every
+// character of one or two UTF-8 bytes) come from a table taken once.
+wchar_t FoldWideUnit(wchar_t c);
+
 // Byte length (1 to 4) of the UTF-8 character that starts at p, given the number of
 // bytes that may be read from p. A continuation byte, a zero byte, a lead byte
 // without all its continuation bytes (also when they lie beyond the available

@@ -22,7 +22,7 @@ inline wchar_t UnitAt(const unsigned char* p) { return (wchar_t)(p[0] | (p[1] <<
 inline wchar_t FoldUnit(wchar_t c)
 {
     if (c < 0x80) return (c >= L'a' && c <= L'z') ? (wchar_t)(c - 32) : c;
-    return UpperWideUnit(c);
+    return FoldWideUnit(c);
 }
 
 enum class Taken { Yes, Mismatch, NoRoom };
@@ -280,20 +280,27 @@ int MatchSetForward(CGrepExpression* n, const unsigned char* data, int bound, in
         // Bytes from 0x80 up in UTF-8 text are whole characters (or broken ones) and go
         // through the sequence-aware test; every other byte is one character, looked up
         // in a table of the set's bytes (an ASCII byte never occurs inside a sequence).
-        const ByteTable members(n->m_strText);
+        // The first character is tested against the set itself: most tries fail there,
+        // and the table is built only for a run that goes on.
         const bool exact = ExactCase();
-        const unsigned char* fold = exact ? nullptr : AnsiFoldTable();
-        while (taken < most && p < bound) {
-            unsigned char c = data[p];
-            if (utf8 && c >= 0x80) {
-                int len = SetContainsChar(n->m_strText, data + p, bound - p, exact, true);
-                if (!len) break;
-                p += len;
-            } else {
-                if (!members.Has(fold ? fold[c] : c)) break;
-                ++p;
-            }
+        int len = SetContainsChar(n->m_strText, data + p, bound - p, exact, utf8);
+        if (len) {
+            p += len;
             ++taken;
+            const ByteTable members(n->m_strText);
+            const unsigned char* fold = exact ? nullptr : AnsiFoldTable();
+            while (taken < most && p < bound) {
+                unsigned char c = data[p];
+                if (utf8 && c >= 0x80) {
+                    len = SetContainsChar(n->m_strText, data + p, bound - p, exact, true);
+                    if (!len) break;
+                    p += len;
+                } else {
+                    if (!members.Has(fold ? fold[c] : c)) break;
+                    ++p;
+                }
+                ++taken;
+            }
         }
     }
     if (p <= pos) return -1;
