@@ -133,6 +133,7 @@ void CSearchItem::CopyFields(const CSearchItem& other)
     m_strNarrowReplace = other.m_strNarrowReplace;
     m_bUsePattern = other.m_bUsePattern;
     m_strFileNarrowReplace = other.m_strFileNarrowReplace;
+    m_bFileReplaceKept = other.m_bFileReplaceKept;
 }
 
 void CSearchItem::ReleaseSearchers()
@@ -175,6 +176,7 @@ void CSearchItem::NarrowTexts(int encoding)
     WideToNarrow(m_strSearch, m_strNarrowSearch, encoding);
     WideToNarrow(m_strReplace, m_strNarrowReplace, encoding);
     m_strFileNarrowReplace = m_strNarrowReplace;
+    m_bFileReplaceKept = 1;
 }
 
 void CSearchItem::ClassifyBinarySearch(CSearchListBox* list)
@@ -206,6 +208,7 @@ void CSearchItem::PrepareForRun(CSearchListBox* list, int countAcrossFiles)
     m_bAppend = 0;
     m_bPrepend = 0;
     m_nReformatWidth = 0;
+    m_bFileReplaceKept = 0;
 
     CString marker = LoadedText(IDS_BINARY_MODE);
     if (marker.IsEmpty()) marker = kBinaryMarkerEnglish;

@@ -59,7 +59,12 @@ public:
     // found-text and case changes overwrite the variables they expand: each hit must
     // start again from the replace bytes as narrowed for the file, or every later hit
     // would repeat the first one's found text.
-    void RestoreHitReplace() { m_strNarrowReplace = m_strFileNarrowReplace; }
+    // Without NarrowTexts since the preparation there is nothing to go back to, and the
+    // replace bytes stay as they are.
+    void RestoreHitReplace()
+    {
+        if (m_bFileReplaceKept) m_strNarrowReplace = m_strFileNarrowReplace;
+    }
 
     CString m_strReplace;
     // The marker "Binary mode -->>" when the binary block is searched; during a run
@@ -101,8 +106,10 @@ public:
     mutable CAsciiSearcher* m_pAnsiSearcher = nullptr;
     mutable CUnicodeSearcher* m_pUnicodeSearcher = nullptr;
     mutable CAsciiSearcher* m_pUtf8Searcher = nullptr;
-    // The replace bytes as narrowed for the current file (NarrowTexts).
+    // The replace bytes as narrowed for the current file (NarrowTexts), and whether they
+    // were made since the last preparation.
     CByteString m_strFileNarrowReplace;
+    unsigned char m_bFileReplaceKept = 0;
 
 private:
     void CopyFields(const CSearchItem& other);

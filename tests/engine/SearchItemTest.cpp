@@ -96,6 +96,7 @@ CSearchItem Filled()
     item.m_strNarrowReplace = CByteString("n\0r", 3);
     item.m_bUsePattern = 1;
     item.m_strFileNarrowReplace = CByteString("fr");
+    item.m_bFileReplaceKept = 1;
     return item;
 }
 
@@ -129,6 +130,7 @@ void ExpectSameFields(const CSearchItem& a, const CSearchItem& b)
     EXPECT_EQ(a.m_strNarrowReplace.Str(), b.m_strNarrowReplace.Str());
     EXPECT_EQ(a.m_bUsePattern, b.m_bUsePattern);
     EXPECT_EQ(a.m_strFileNarrowReplace.Str(), b.m_strFileNarrowReplace.Str());
+    EXPECT_EQ(a.m_bFileReplaceKept, b.m_bFileReplaceKept);
 }
 
 }  // namespace
@@ -143,7 +145,7 @@ TEST_F(ItemTest, Defaults)
     const int zeros[] = {item.m_bWholeWord, item.m_bRegExpr, item.m_bAppend, item.m_bPrepend, item.m_bDisabled,
                          item.m_nReformatWidth, item.m_nHitsInFile, item.m_nReplacedInFile, item.m_nTotalHits,
                          item.m_nTotalReplaced, item.m_nFilesWithHits, item.m_bIgnoreWhitespace, item.m_bHtmlMode,
-                         item.m_bUsePattern};
+                         item.m_bUsePattern, item.m_bFileReplaceKept};
     for (int z : zeros) EXPECT_EQ(0, z);
     const CString* texts[] = {&item.m_strReplace, &item.m_strSearch, &item.m_strBinarySearch,
                               &item.m_strBinaryReplace, &item.m_strSearchComment, &item.m_strReplaceComment,
@@ -538,6 +540,13 @@ TEST_F(ItemTest, EachLiteralHitGetsItsOwnFoundText)
                 << e;
         }
     }
+    // Narrowed by other means after the preparation: nothing kept, nothing lost.
+    item.m_strSearch = item.m_strOrigSearch;
+    item.m_strReplace = item.m_strOrigReplace;
+    item.PrepareForRun(nullptr, 0);
+    WideToNarrow(item.m_strReplace, item.m_strNarrowReplace, TE_ANSI);
+    item.RestoreHitReplace();
+    EXPECT_EQ("<%%LXFOUND%%:%%LXFILE%%>", item.m_strNarrowReplace.Str());
 }
 
 TEST_F(ItemTest, LongTextWithWhitespaceStaysWithinTheStack)

@@ -97,6 +97,7 @@ TEST_F(FileVariables, SizeOfARealFileAndEmptyPartsOfAMissingOne)
 {
     EXPECT_STREQ(L"1234567 bytes", Expanded(L"%%LXFILESIZE%% bytes", m_file).GetString());
     EXPECT_STREQ(L"data.bin:1234567", Expanded(L"%%LXFILE%%:%%lxfilesize%%", m_file).GetString());
+    EXPECT_STREQ((m_tmp.Path() + L"sub\\").GetString(), Expanded(L"%%LXPATH%%", m_file).GetString());
 
     bool replaced = false;
     const CString missing = m_tmp / L"missing.txt";
