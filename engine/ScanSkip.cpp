@@ -58,6 +58,7 @@ void CScanSkip::Build(const CGrepExpression* node, bool exact)
     m_nKind = SKIP_NONE;
     m_nStep = 1;
     m_nProbes = 0;
+    m_nRangeLo = m_nRangeHi = -1;
     m_Table.clear();
     const bool utf8 = node->m_bUtf8 != 0;
 
@@ -81,6 +82,19 @@ void CScanSkip::Build(const CGrepExpression* node, bool exact)
             accepted += c;
         }
         if (accepted > 200) { m_Table.clear(); return; }
+        // One range of bytes ([0-9], [a-z]) is tested sixteen bytes at a time.
+        int lo = -1, hi = -1;
+        bool oneRange = true;
+        for (int b = 0; b < 256; ++b) {
+            if (!m_Table[(size_t)b]) continue;
+            if (lo < 0) lo = b;
+            else if (b != hi + 1) oneRange = false;
+            hi = b;
+        }
+        if (oneRange && lo >= 0) {
+            m_nRangeLo = lo;
+            m_nRangeHi = hi;
+        }
         m_nFit = 1;
         m_nKind = SKIP_TABLE;
         return;
@@ -114,11 +128,12 @@ void CScanSkip::Build(const CGrepExpression* node, bool exact)
     const int k = node->m_strText.GetLength();
     if (k == 0) return;
     const unsigned char* t = (const unsigned char*)node->m_strText.GetData();
-    // Without regard to case, UTF-8 text may fold a character onto one of another
-    // byte length, so only the first character is sure to stand at its own offset.
-    const int positions = (!exact && utf8) ? 1 : k;
-    int bestScore[2] = {0x7FFFFFFF, 0x7FFFFFFF};
-    Probe best[2];
+    // The comparison goes in step with the pattern: each character of the data is
+    // compared with the pattern's character at the same offset, so every offset can
+    // serve as a probe.
+    const int positions = k;
+    int bestScore[3] = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    Probe best[3];
     for (int j = 0; j < positions; ++j) {
         Probe p;
         p.offset = j;
@@ -128,14 +143,19 @@ void CScanSkip::Build(const CGrepExpression* node, bool exact)
             p.values[p.count++] = t[j];
             score = ByteFrequency(t[j]);
         } else if (utf8) {
-            // First character: its ASCII case pair, and every byte from 0x80 up.
-            p.anyHigh = true;
-            score = 12 * 128;
-            for (unsigned b = 0; b < 0x80; ++b) {
-                if (b == t[j] || (unsigned)toupper((int)b) == t[j] || UpperAnsiByte((unsigned char)b) == t[j]) {
-                    if (p.count == 4) { usable = false; break; }
-                    p.values[p.count++] = (uint16_t)b;
-                    score += ByteFrequency(b);
+            if (t[j] >= 0x80) {
+                // Part of a multi-byte character, folded as a whole: the data's byte at
+                // this offset is one from 0x80 up, which one the folding decides.
+                p.anyHigh = true;
+                score = 12 * 128;
+            } else {
+                // An ASCII character is only ever equal to its ASCII case pair.
+                for (unsigned b = 0; b < 0x80; ++b) {
+                    if (b == t[j] || (unsigned)toupper((int)b) == t[j]) {
+                        if (p.count == 4) { usable = false; break; }
+                        p.values[p.count++] = (uint16_t)b;
+                        score += ByteFrequency(b);
+                    }
                 }
             }
         } else {
@@ -148,20 +168,21 @@ void CScanSkip::Build(const CGrepExpression* node, bool exact)
             }
         }
         if (!usable) continue;
-        if (score < bestScore[0]) {
-            best[1] = best[0]; bestScore[1] = bestScore[0];
-            best[0] = p; bestScore[0] = score;
-        } else if (score < bestScore[1]) {
-            best[1] = p; bestScore[1] = score;
+        for (int b = 0; b < 3; ++b) {
+            if (score < bestScore[b]) {
+                for (int m = 2; m > b; --m) {
+                    best[m] = best[m - 1];
+                    bestScore[m] = bestScore[m - 1];
+                }
+                best[b] = p;
+                bestScore[b] = score;
+                break;
+            }
         }
     }
-    if (bestScore[0] == 0x7FFFFFFF) return;
-    m_Probe[0] = best[0];
-    m_nProbes = 1;
-    if (bestScore[1] != 0x7FFFFFFF) {
-        m_Probe[1] = best[1];
-        m_nProbes = 2;
-    }
+    m_nProbes = 0;
+    for (int b = 0; b < 3 && bestScore[b] != 0x7FFFFFFF; ++b) m_Probe[m_nProbes++] = best[b];
+    if (m_nProbes == 0) return;
     m_nFit = k;
     m_nKind = SKIP_PROBES;
 }
@@ -231,27 +252,28 @@ void CScanSkip::Build(const CUnicodeExpression* node, bool exact)
             }
         }
     }
-    int bestScore[2] = {0x7FFFFFFF, 0x7FFFFFFF};
-    int bestIndex[2] = {-1, -1};
+    int bestScore[3] = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    int bestIndex[3] = {-1, -1, -1};
     for (int c = 0; c < tried; ++c) {
         if (!usable[c]) continue;
         int score = 0;
         for (int v = 0; v < cand[c].count; ++v)
             score += cand[c].values[v] < 0x100 ? ByteFrequency(cand[c].values[v]) : 12;
-        if (score < bestScore[0]) {
-            bestScore[1] = bestScore[0]; bestIndex[1] = bestIndex[0];
-            bestScore[0] = score; bestIndex[0] = c;
-        } else if (score < bestScore[1]) {
-            bestScore[1] = score; bestIndex[1] = c;
+        for (int b = 0; b < 3; ++b) {
+            if (score < bestScore[b]) {
+                for (int m = 2; m > b; --m) {
+                    bestScore[m] = bestScore[m - 1];
+                    bestIndex[m] = bestIndex[m - 1];
+                }
+                bestScore[b] = score;
+                bestIndex[b] = c;
+                break;
+            }
         }
     }
-    if (bestIndex[0] < 0) return;
-    m_Probe[0] = cand[bestIndex[0]];
-    m_nProbes = 1;
-    if (bestIndex[1] >= 0) {
-        m_Probe[1] = cand[bestIndex[1]];
-        m_nProbes = 2;
-    }
+    m_nProbes = 0;
+    for (int b = 0; b < 3 && bestIndex[b] >= 0; ++b) m_Probe[m_nProbes++] = cand[bestIndex[b]];
+    if (m_nProbes == 0) return;
     m_nFit = 2 * k;
     m_nKind = SKIP_PROBES;
 }
@@ -294,6 +316,15 @@ inline bool ProbeHit16(uint16_t u, const uint16_t* values, int count)
 
 inline uint16_t UnitAt(const unsigned char* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 
+// Bits of a 16-bit mask; without a POPCNT target the builtin is a library call.
+inline int PopCount16(unsigned x)
+{
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (int)((x + (x >> 8)) & 0x1Fu);
+}
+
 }  // namespace
 
 int CScanSkip::Next(const unsigned char* data, int from, int qEnd, int dataEnd) const
@@ -313,38 +344,36 @@ int CScanSkip::Next(const unsigned char* data, int from, int qEnd, int dataEnd) 
 
 int CScanSkip::NextProbes8(const unsigned char* data, int from, int last) const
 {
-    const Probe& a = m_Probe[0];
-    const Probe& b = m_Probe[1];
-    const bool two = m_nProbes == 2;
+    const Probe* p = m_Probe;
+    const int probes = m_nProbes;
     int q = from;
     for (; q + 15 <= last; q += 16) {
-        int m = ProbeMask8(data + q + a.offset, a.values, a.count, a.anyHigh);
-        if (m && two) m &= ProbeMask8(data + q + b.offset, b.values, b.count, b.anyHigh);
+        int m = ProbeMask8(data + q + p[0].offset, p[0].values, p[0].count, p[0].anyHigh);
+        for (int i = 1; m && i < probes; ++i) m &= ProbeMask8(data + q + p[i].offset, p[i].values, p[i].count, p[i].anyHigh);
         if (m) return q + __builtin_ctz((unsigned)m);
     }
     for (; q <= last; ++q) {
-        if (ProbeHit8(data[q + a.offset], a.values, a.count, a.anyHigh) &&
-            (!two || ProbeHit8(data[q + b.offset], b.values, b.count, b.anyHigh)))
-            return q;
+        bool hit = true;
+        for (int i = 0; hit && i < probes; ++i) hit = ProbeHit8(data[q + p[i].offset], p[i].values, p[i].count, p[i].anyHigh);
+        if (hit) return q;
     }
     return -1;
 }
 
 int CScanSkip::NextProbes16(const unsigned char* data, int from, int last) const
 {
-    const Probe& a = m_Probe[0];
-    const Probe& b = m_Probe[1];
-    const bool two = m_nProbes == 2;
+    const Probe* p = m_Probe;
+    const int probes = m_nProbes;
     int q = from;
     for (; q + 14 <= last; q += 16) {
-        int m = ProbeMask16(data + q + a.offset, a.values, a.count);
-        if (m && two) m &= ProbeMask16(data + q + b.offset, b.values, b.count);
+        int m = ProbeMask16(data + q + p[0].offset, p[0].values, p[0].count);
+        for (int i = 1; m && i < probes; ++i) m &= ProbeMask16(data + q + p[i].offset, p[i].values, p[i].count);
         if (m) return q + __builtin_ctz((unsigned)m);
     }
     for (; q <= last; q += 2) {
-        if (ProbeHit16(UnitAt(data + q + a.offset), a.values, a.count) &&
-            (!two || ProbeHit16(UnitAt(data + q + b.offset), b.values, b.count)))
-            return q;
+        bool hit = true;
+        for (int i = 0; hit && i < probes; ++i) hit = ProbeHit16(UnitAt(data + q + p[i].offset), p[i].values, p[i].count);
+        if (hit) return q;
     }
     return -1;
 }
@@ -353,6 +382,15 @@ int CScanSkip::NextTable8(const unsigned char* data, int from, int last) const
 {
     const uint8_t* t = m_Table.data();
     int q = from;
+    if (m_nRangeLo >= 0) {
+        const __m128i lo = _mm_set1_epi8((char)m_nRangeLo);
+        const __m128i span = _mm_set1_epi8((char)(m_nRangeHi - m_nRangeLo));
+        for (; q + 15 <= last; q += 16) {
+            __m128i d = _mm_sub_epi8(_mm_loadu_si128((const __m128i*)(data + q)), lo);
+            int m = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, span), d));
+            if (m) return q + __builtin_ctz((unsigned)m);
+        }
+    }
     for (; q + 3 <= last; q += 4) {
         if (t[data[q]]) return q;
         if (t[data[q + 1]]) return q + 1;
@@ -390,33 +428,29 @@ void CScanSkipSet::Prepare(CUnicodeExpression* head, int matchCase) { PrepareT(h
 
 namespace {
 
-// Next CR or LF at or after i, below to; to when none.
-inline int NextCrLf8(const unsigned char* data, int i, int to)
+// The rule at one position, for the scalar ends of the range.
+inline bool IsBreak8(const unsigned char* data, int i, int valid, bool endsFile)
 {
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= to; i += 16) {
-        __m128i v = _mm_loadu_si128((const __m128i*)(data + i));
-        int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        if (m) return i + __builtin_ctz((unsigned)m);
-    }
-    for (; i < to; ++i)
-        if (data[i] == '\n' || data[i] == '\r') return i;
-    return to;
+    if (data[i] == '\n') return true;
+    if (data[i] != '\r') return false;
+    if (i + 1 < valid) return data[i + 1] != '\n';
+    return endsFile;  // the next buffer reads the byte after it
 }
 
-inline int NextCrLf16(const unsigned char* data, int i, int to)
+inline bool IsBreak16(const unsigned char* data, int i, int valid, bool endsFile)
 {
-    const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r');
-    for (; i + 16 <= to; i += 16) {
-        __m128i v = _mm_loadu_si128((const __m128i*)(data + i));
-        int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))) & 0x5555;
-        if (m) return i + __builtin_ctz((unsigned)m);
-    }
-    for (; i + 2 <= to; i += 2) {
-        uint16_t u = UnitAt(data + i);
-        if (u == '\n' || u == '\r') return i;
-    }
-    return to;
+    uint16_t u = UnitAt(data + i);
+    if (u == '\n') return true;
+    if (u != '\r') return false;
+    if (i + 4 <= valid) return UnitAt(data + i + 2) != '\n';
+    return endsFile;
+}
+
+// Sum of the bytes of acc (each at most 255).
+inline int SumBytes(__m128i acc)
+{
+    __m128i sad = _mm_sad_epu8(acc, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4);
 }
 
 }  // namespace
@@ -429,18 +463,26 @@ void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bo
     int i = from;
     if (minPos > i) i = minPos > to ? to : (int)minPos;
     if (i < 0) i = 0;
-    int count = 0, last = -1;
-    while (i < to) {
-        i = NextCrLf8(data, i, to);
-        if (i >= to) break;
-        bool isBreak;
-        if (data[i] == '\n') isBreak = true;
-        else if (i + 1 < valid) isBreak = data[i + 1] != '\n';
-        else isBreak = endsFile;  // the next buffer reads the byte after it
-        if (isBreak) { ++count; last = i; }
-        ++i;
+    const int first = i;
+    int count = 0;
+    // Sixteen bytes at a time: LFs, and CRs whose next byte is no LF, summed in byte
+    // lanes that are folded before they can overflow.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (i + 16 <= to && i + 16 < valid) {
+        __m128i acc = _mm_setzero_si128();
+        for (int round = 0; round < 255 && i + 16 <= to && i + 16 < valid; ++round, i += 16) {
+            __m128i v = _mm_loadu_si128((const __m128i*)(data + i));
+            __m128i next = _mm_loadu_si128((const __m128i*)(data + i + 1));
+            __m128i brk = _mm_or_si128(_mm_cmpeq_epi8(v, lf),
+                                       _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr)));
+            acc = _mm_sub_epi8(acc, brk);
+        }
+        count += SumBytes(acc);
     }
+    for (; i < to; ++i) count += IsBreak8(data, i, valid, endsFile);
     if (count) {
+        int last = to - 1;
+        while (last >= first && !IsBreak8(data, last, valid, endsFile)) --last;
         *lineCount += count;
         *lastBreak = fileOffset + last;
     }
@@ -456,18 +498,27 @@ void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, b
     if (minPos > i) i = minPos > to ? to : (int)minPos;
     if (i < 0) i = 0;
     if (i & 1) ++i;
-    int count = 0, last = -1;
-    while (i + 2 <= to) {
-        i = NextCrLf16(data, i, to);
-        if (i + 2 > to) break;
-        bool isBreak;
-        if (UnitAt(data + i) == '\n') isBreak = true;
-        else if (i + 4 <= valid) isBreak = UnitAt(data + i + 2) != '\n';
-        else isBreak = endsFile;
-        if (isBreak) { ++count; last = i; }
-        i += 2;
+    const int first = i;
+    int count = 0;
+    const __m128i lf = _mm_set1_epi16('\n'), cr = _mm_set1_epi16('\r'), ones = _mm_set1_epi16(1);
+    while (i + 16 <= to && i + 18 <= valid) {
+        __m128i acc = _mm_setzero_si128();
+        for (int round = 0; round < 32000 && i + 16 <= to && i + 18 <= valid; ++round, i += 16) {
+            __m128i v = _mm_loadu_si128((const __m128i*)(data + i));
+            __m128i next = _mm_loadu_si128((const __m128i*)(data + i + 2));
+            __m128i brk = _mm_or_si128(_mm_cmpeq_epi16(v, lf),
+                                       _mm_andnot_si128(_mm_cmpeq_epi16(next, lf), _mm_cmpeq_epi16(v, cr)));
+            acc = _mm_sub_epi16(acc, brk);
+        }
+        __m128i sums = _mm_madd_epi16(acc, ones);
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
+        count += _mm_cvtsi128_si32(sums);
     }
+    for (; i + 2 <= to; i += 2) count += IsBreak16(data, i, valid, endsFile);
     if (count) {
+        int last = first + (to - first - 2) / 2 * 2;
+        while (last >= first && !IsBreak16(data, last, valid, endsFile)) last -= 2;
         *lineCount += count;
         *lastBreak = fileOffset + last;
     }

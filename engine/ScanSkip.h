@@ -1,5 +1,5 @@
 // Fast scanning for the searcher: skip tables that find the next position where a
-// node could start (SSE2 compares of one or two probe characters, or a table of
+// node could start (SSE2 compares of up to three probe characters, or a table of
 // possible first characters), and the counting of line breaks over a range.
 //
 // A skip table only ever rules out positions where the node's repeat certainly
@@ -48,7 +48,10 @@ private:
     int m_nStep = 1;
     int m_nFit = 0;
     int m_nProbes = 0;
-    Probe m_Probe[2];
+    Probe m_Probe[3];
+    // SKIP_TABLE of one range of bytes: its bounds, else -1.
+    int m_nRangeLo = -1;
+    int m_nRangeHi = -1;
     // 8-bit: 256 flags; 16-bit: one bit per UTF-16 unit.
     std::vector<uint8_t> m_Table;
 };

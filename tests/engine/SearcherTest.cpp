@@ -3,6 +3,7 @@
 #include "engine/Searcher.h"
 #include "engine/EngineGlobals.h"
 #include "engine/NodeMatch.h"
+#include "engine/ScanSkip.h"
 #include "engine/TextHelpers.h"
 #include "framework/LxApp.h"
 #include <gtest/gtest.h>
@@ -582,6 +583,48 @@ TEST_F(SearcherTest, SkippingChangesNothing)
         }
     }
     g_bScanSkipping = true;
+}
+
+}  // namespace
+
+namespace {
+
+// The line-break rule one position at a time, as the searcher's fast counting must apply it.
+void CountByRule(const std::string& d, int step, int from, int to, int valid, bool endsFile, int fileOffset,
+                 int& lastBreak, int& lines)
+{
+    auto unit = [&](int i) { return step == 1 ? (unsigned char)d[i] : (unsigned)((unsigned char)d[i] | ((unsigned char)d[i + 1] << 8)); };
+    valid -= valid % step;
+    for (int i = from; i + step <= std::min(to, valid); i += step) {
+        bool brk = unit(i) == '\n' || (unit(i) == '\r' && (i + 2 * step <= valid ? unit(i + step) != '\n' : endsFile));
+        if (brk && fileOffset + i > lastBreak) {
+            lastBreak = fileOffset + i;
+            ++lines;
+        }
+    }
+}
+
+TEST(SearcherLineBreaks, FastCountingFollowsTheRule)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 400; ++round) {
+        const int step = 1 + (int)(rng() % 2);
+        std::string d = RandomText(rng, 40 + (int)(rng() % 300), "\r\n\nab\r");
+        const int valid = (int)d.size() - (int)(rng() % 3);
+        const int from = (int)(rng() % 40) * step;
+        const int to = std::min(valid, from + (int)(rng() % 400));
+        const bool endsFile = rng() % 2;
+        const int fileOffset = (int)(rng() % 50) * step;
+        const int startBreak = (int)(rng() % 80);
+        int lastA = startBreak, linesA = 3, lastB = startBreak, linesB = 3;
+        CountByRule(d, step, from, to, valid, endsFile, fileOffset, lastA, linesA);
+        if (step == 1)
+            CountLineBreaks8((const unsigned char*)d.data(), from, to, valid, endsFile, fileOffset, &lastB, &linesB);
+        else
+            CountLineBreaks16((const unsigned char*)d.data(), from, to, valid, endsFile, fileOffset, &lastB, &linesB);
+        ASSERT_EQ(linesA, linesB) << "round " << round;
+        ASSERT_EQ(lastA, lastB) << "round " << round;
+    }
 }
 
 }  // namespace
