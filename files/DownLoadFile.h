@@ -1,0 +1,30 @@
+// CDownLoadFile: the file object of every file a run opens (the searched file, the
+// temporary outputs, the report and the undo batch), with whole-file copy, move and
+// close-and-delete added to the framework's file.
+//
+// Open flags are the framework's numbers, as the run stores them:
+//   0x8040 searched file, 0x9002 temporary outputs, 0x9011 / 0x8011 report file,
+//   0x9001 undo batch.
+#pragma once
+#include "framework/LxFile.h"
+
+class CDownLoadFile : public CFile {
+public:
+    // Opens the file or raises CFileException.
+    CDownLoadFile(const wchar_t* fileName, unsigned int openFlags);
+    ~CDownLoadFile() override;
+
+    // Copies the whole content, from the start, into a new file of that name (an existing
+    // one is replaced). This file stays open, positioned at its end. Raises CFileException;
+    // on any failure the target is left exactly as it was before the call, so a copy over
+    // the file a replace has read never leaves that file half-written.
+    void CopyTo(const wchar_t* target);
+    // CopyTo, then CloseAndRemove. When the copy raises, this file stays open and in place.
+    void MoveTo(const wchar_t* target);
+    // Closes the file when it is open and deletes it by its name; never fails (a file that
+    // cannot be deleted, e.g. one open elsewhere, stays on disk).
+    void CloseAndRemove();
+
+    // The size of the one buffer a copy streams through, whatever the file's size.
+    static const unsigned int kCopyBufferSize = 102400;
+};
