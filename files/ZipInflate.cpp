@@ -1,0 +1,2 @@
+#include "files/ZipDecode.h"
+int Inflate() { return INFLATE_BAD_DATA; }

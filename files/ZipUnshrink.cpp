@@ -1,0 +1,2 @@
+#include "files/ZipDecode.h"
+int Unshrink() { return 0; }
