@@ -348,8 +348,11 @@ int CScanSkip::NextProbes8(const unsigned char* data, int from, int last) const
     const int probes = m_nProbes;
     int q = from;
     for (; q + 15 <= last; q += 16) {
+        // The first two probes without an early exit: the first alone matches often in
+        // ordinary text, and a branch on it mispredicts; two together rarely do.
         int m = ProbeMask8(data + q + p[0].offset, p[0].values, p[0].count, p[0].anyHigh);
-        for (int i = 1; m && i < probes; ++i) m &= ProbeMask8(data + q + p[i].offset, p[i].values, p[i].count, p[i].anyHigh);
+        if (probes > 1) m &= ProbeMask8(data + q + p[1].offset, p[1].values, p[1].count, p[1].anyHigh);
+        if (m && probes > 2) m &= ProbeMask8(data + q + p[2].offset, p[2].values, p[2].count, p[2].anyHigh);
         if (m) return q + __builtin_ctz((unsigned)m);
     }
     for (; q <= last; ++q) {
@@ -367,7 +370,8 @@ int CScanSkip::NextProbes16(const unsigned char* data, int from, int last) const
     int q = from;
     for (; q + 14 <= last; q += 16) {
         int m = ProbeMask16(data + q + p[0].offset, p[0].values, p[0].count);
-        for (int i = 1; m && i < probes; ++i) m &= ProbeMask16(data + q + p[i].offset, p[i].values, p[i].count);
+        if (probes > 1) m &= ProbeMask16(data + q + p[1].offset, p[1].values, p[1].count);
+        if (m && probes > 2) m &= ProbeMask16(data + q + p[2].offset, p[2].values, p[2].count);
         if (m) return q + __builtin_ctz((unsigned)m);
     }
     for (; q <= last; q += 2) {
