@@ -52,6 +52,12 @@ public:
     // those characters) in m_strReplace by the hit's text; returns how many it replaced.
     int ExpandFoundText(const char* bytes, int count, int encoding);
 
+    // The description of a search that goes in front of copied, printed and saved results:
+    // date and time, search and replace texts, path, mask and the options that are on, each
+    // line ended by CR LF; replaces out. Defined in SearchHeader.cpp.
+    void BuildSearchHeader(CString& out, const CString& path, const CString& mask, int subFolders,
+                           int archives) const;
+
     // The working texts in the file's encoding: m_strNarrowSearch and m_strNarrowReplace,
     // and a copy of the replace bytes that the hits of the file start from.
     void NarrowTexts(int encoding);
