@@ -43,6 +43,15 @@ public:
     // item drops its searchers so that each file compiles fresh ones.
     void PrepareForRun(CSearchListBox* list, int countAcrossFiles);
 
+    // Applying the item to a text held in memory: prepares the working texts as they
+    // stand (nothing is restored from the entered texts) and, for a pattern item, its
+    // searcher for the encoding; *binaryBlock (may be null) tells whether a real binary
+    // search block is used. Always true.
+    bool PrepareForText(int* binaryBlock, int encoding);
+    // Replaces every occurrence in text in one pass, with the encoding given to
+    // PrepareForText; adds 1 to *counter per replacement when countReplacements is set.
+    void ReplaceAllInText(int encoding, CString& text, int* counter, int countReplacements);
+
     // Rewrites the search text into a pattern in which every run of whitespace (the
     // characters of m_strWhitespaceMask) matches any run of it, everything else
     // literally; false, text unchanged, when it holds no whitespace.
