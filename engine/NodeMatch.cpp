@@ -220,6 +220,17 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
                 int qEnd = skipGrows ? length : J;
                 int q = skip->Next(data, P, qEnd, length);
                 if (q > P) {
+                    // A failed repeat at a passed position leaves the node unplaced,
+                    // even where an earlier position's run was out of range; only a
+                    // literal without alternatives that has no room leaves it as it was.
+                    bool leaves = false;
+                    if (!n->m_bIsSet && !n->m_pAlt) {
+                        int B = J;
+                        for (N* p = n->m_pNext; p; p = p->m_pNext)
+                            if (p->m_nStart != -1) { B = p->m_nStart; break; }
+                        leaves = (long long)P + (long long)n->m_strText.GetLength() * step > B;
+                    }
+                    if (!leaves) n->m_nStart = n->m_nEnd = -1;
                     if (skipGrows && J < length) {
                         long long grown = (long long)J + (long long)(q - P);
                         J = grown > length ? length : (int)grown;

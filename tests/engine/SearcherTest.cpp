@@ -582,6 +582,24 @@ TEST_F(SearcherTest, SkippingChangesNothing)
             }
         }
     }
+    // And on patterns put together at random from the constructs of the language.
+    const char* parts[] = {"a", "b", "ab", "ba", "?", "*", "+", "+2", "+1-3", "[ab]", "[0-9]", "+2[0-9]", "(a|b)",
+                           "(ab|ba|c)", "^", "$", "x", "*[ab]", "[]", "+(ab)", "c!(a)", "AB"};
+    const int nparts = (int)(sizeof(parts) / sizeof(parts[0]));
+    for (int round = 0; round < 150; ++round) {
+        std::string pattern;
+        for (int k = 1 + (int)(rng() % 4); k > 0; --k) pattern += parts[rng() % nparts];
+        std::string text = RandomText(rng, 400, "aabbcx01 \n\r\nAB");
+        g_MatchCase = (int)(rng() % 2);
+        g_bScanSkipping = true;
+        std::string fast8 = Describe(Find8(pattern.c_str(), text, (int)(rng() % 2)), true);
+        std::string fast16 = Describe(Find16(pattern.c_str(), text), true);
+        g_bScanSkipping = false;
+        std::string slow8 = Describe(Find8(pattern.c_str(), text, 0), true);
+        std::string slow16 = Describe(Find16(pattern.c_str(), text), true);
+        EXPECT_EQ(fast8, slow8) << pattern << " case " << g_MatchCase;
+        EXPECT_EQ(fast16, slow16) << pattern << " case " << g_MatchCase;
+    }
     g_bScanSkipping = true;
 }
 
