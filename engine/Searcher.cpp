@@ -579,10 +579,12 @@ void CAsciiSearcher::GetMatchText(CByteString& out)
     ChainText(out);
 }
 
+// The wide forms decode the bytes in the searcher's own encoding: UTF-8 text read as
+// ANSI would come out garbled.
 void CAsciiSearcher::GetMatchText(CString& out)
 {
     ChainText(m_Scratch);
-    NarrowToWide(m_Scratch, out, TE_ANSI);
+    NarrowToWide(m_Scratch, out, m_bUtf8 ? TE_UTF8 : TE_ANSI);
 }
 
 void CAsciiSearcher::GetReplaceText(CByteString& out)
@@ -593,9 +595,8 @@ void CAsciiSearcher::GetReplaceText(CByteString& out)
 
 void CAsciiSearcher::GetReplaceText(CString& out)
 {
-    CByteString bytes;
-    GetReplaceText(bytes);
-    NarrowToWide(bytes, out, TE_ANSI);
+    GetReplaceText(m_Scratch);
+    NarrowToWide(m_Scratch, out, m_bUtf8 ? TE_UTF8 : TE_ANSI);
 }
 
 // ---------------------------------------------------------------------------

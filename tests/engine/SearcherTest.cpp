@@ -450,6 +450,20 @@ TEST_F(SearcherTest, TextsInUtf8AndWideForms)
     ansi.GetMatchText(wide);
     EXPECT_EQ(wide, CString(L"caf\x00e9"));
 
+    // A UTF-8 searcher's wide texts are decoded as UTF-8.
+    g_MatchCase = 1;
+    CAsciiSearcher u8("caf?", "[%1]", 1);
+    std::string utext = "un caf\xC3\xA9!";
+    std::vector<char> ubuf(utext.begin(), utext.end());
+    ubuf.resize(utext.size() + 2);
+    lastBreak = lines = 0;
+    ASSERT_EQ(u8.Search(ubuf.data(), (int)utext.size(), (int)utext.size(), 0, 0, &lastBreak, &lines, true), 8);
+    u8.GetMatchText(wide);
+    EXPECT_EQ(wide, CString(L"caf\x00e9"));
+    CString urep;
+    u8.GetReplaceText(urep);
+    EXPECT_EQ(urep, CString(L"[\x00e9]"));
+
     // The 16-bit searcher built from the item's raw UTF-16LE bytes.
     g_MatchCase = 0;
     CByteString pattern, replace;
