@@ -7,10 +7,23 @@
 
 namespace {
 
+// Clipboard viewers and managers (the system's own among them) open the clipboard for a
+// moment whenever it changes: an open that finds it busy is tried again for a short while
+// before the copy is given up.
+bool OpenClipboardPatiently(HWND owner)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (OpenClipboard(owner))
+            return true;
+        Sleep(attempt < 5 ? 1 : 10);
+    }
+    return false;
+}
+
 // Holds the clipboard open for one copy in or out and closes it on every way out.
 class CClipboardOpen {
 public:
-    explicit CClipboardOpen(HWND owner) : m_bOpen(OpenClipboard(owner) != FALSE) {}
+    explicit CClipboardOpen(HWND owner) : m_bOpen(OpenClipboardPatiently(owner)) {}
     ~CClipboardOpen()
     {
         if (m_bOpen)

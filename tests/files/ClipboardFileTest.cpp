@@ -9,9 +9,20 @@ using LxTest::TempFolder;
 
 namespace {
 
+// Others (the system's clipboard manager) may hold the clipboard for a moment.
+bool OpenClipboardSoon()
+{
+    for (int i = 0; i < 100; ++i) {
+        if (OpenClipboard(nullptr))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 void SetClipboard(UINT format, const void* data, size_t size)
 {
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(OpenClipboardSoon());
     EmptyClipboard();
     if (data) {
         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
@@ -31,7 +42,7 @@ void SetClipboardText(const std::wstring& text)
 std::wstring ClipboardText()
 {
     std::wstring out = L"<none>";
-    if (!OpenClipboard(nullptr))
+    if (!OpenClipboardSoon())
         return L"<cannot open>";
     if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
         out = (const wchar_t*)GlobalLock(h);
