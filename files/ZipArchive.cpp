@@ -1,0 +1,690 @@
+// The archive reader of the extraction: end record, central directory, local headers.
+//
+// Format read (PKWARE's application note, little-endian, 32-bit positions and sizes; no
+// ZIP64, no split archives, names as 8-bit text): the end record "PK\5\6" (22 bytes, then
+// a comment of up to 65535 bytes) is searched for backwards from the archive's end; the
+// central directory is taken to end where the end record begins, so bytes in front of
+// the archive (a self-extractor's program) need no correction; each central record
+// "PK\1\2" (46 bytes, name, extra field, comment) points at its local header "PK\3\4"
+// (30 bytes, name, extra field, data). Members are chosen from the central directory in
+// batches of 64 and then decoded from their local headers (see ZipDecode.h).
+//
+// Damaged archives end in a defined outcome, never a read outside the buffers: a bad
+// central record ends the selection, a bad local header skips its member. Every member
+// file that is not complete and correct (damaged data, a CRC-32 that differs, a failed
+// write, an extraction stopped halfway) is removed again, so that what remains in the
+// output folder can be searched as the member's true content.
+#include "files/ZipArchive.h"
+#include "files/ZipDecode.h"
+#include "files/ZipListing.h"
+#include "files/FileListBuilder.h"
+#include "files/FilesGlobals.h"
+#include "files/FolderUtils.h"
+#include "files/MaskList.h"
+#include "engine/EngineGlobals.h"
+#include "engine/TextHelpers.h"
+#include <cstdlib>
+#include <cstring>
+#include <io.h>
+#include <sys/stat.h>
+
+CFileListBuilder* g_pArchiveMasks = nullptr;
+const CString* g_pWantedMember = nullptr;
+int g_nEndRecordBeeps = 0;
+
+namespace {
+
+const uint32_t kLocalSig = 0x04034B50;
+const uint32_t kCentralSig = 0x02014B50;
+const int kNameBufferSize = 260;        // names and paths: 259 bytes and a NUL
+const int kMaxName = kNameBufferSize - 1;
+const int kEndRecordSize = 22;
+// The largest comment (65535 bytes) and the record itself, with room to spare.
+const int32_t kEndRecordSearch = 66000;
+const int kBatchSlots = 64;
+
+enum { HOST_MSDOS = 0, HOST_VMS = 2, HOST_ATARI = 5, HOST_HPFS = 6, HOST_NTFS = 11 };
+
+inline uint16_t Get16(const unsigned char* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+inline uint32_t Get32(const unsigned char* p)
+{
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+struct SelectedMember {
+    uint32_t m_nLocalOffset;
+    uint32_t m_nCompressedSize;
+    uint32_t m_nUncompressedSize;
+    uint32_t m_nCrc;
+    int m_nHost;
+    bool m_bEncrypted;
+    bool m_bDescriptor;
+    bool m_bVolumeLabel;
+};
+
+// The fields of a central record or local header that the extraction uses.
+struct HeaderFields {
+    uint16_t m_nVersionMadeBy;
+    uint16_t m_nVersionNeeded;
+    uint16_t m_nFlags;
+    uint16_t m_nMethod;
+    uint16_t m_nTime;
+    uint16_t m_nDate;
+    uint32_t m_nCrc;
+    uint32_t m_nCompressedSize;
+    uint32_t m_nUncompressedSize;
+    uint16_t m_nNameLength;
+    uint16_t m_nExtraLength;
+    uint16_t m_nCommentLength;
+    uint32_t m_nExternalAttributes;
+    uint32_t m_nLocalOffset;
+};
+
+// Everything an extraction call keeps besides the extractor's own buffers.
+struct ExtractionState {
+    bool m_bActive = false;
+    int32_t m_nArchiveSize = 0;
+    CByteString m_OutputFolder;         // 8-bit, ends in a backslash
+    CByteString m_FullOutputFolder;     // its full path, for the containment test
+    int32_t m_nEndRecordPos = 0;
+    uint32_t m_nCentralSize = 0;
+    int32_t m_nCentralOffset = 0;
+    uint32_t m_nTotalEntries = 0;
+    HeaderFields m_Central = {};
+    HeaderFields m_Local = {};
+    char* m_pMemberName = nullptr;      // the extractor's locked name buffer
+    unsigned char* m_pExtra = nullptr;  // the current extra field (owned)
+    unsigned int m_nExtraLength = 0;
+    SelectedMember m_Slots[kBatchSlots] = {};
+    int m_nSlots = 0;
+    char m_OutputPath[kNameBufferSize] = {};
+};
+
+ExtractionState g_Extract;
+
+void FreeExtra()
+{
+    free(g_Extract.m_pExtra);
+    g_Extract.m_pExtra = nullptr;
+    g_Extract.m_nExtraLength = 0;
+}
+
+enum FieldKind { FIELD_SKIP, FIELD_NAME, FIELD_EXTRA };
+
+// Reads or skips a variable-length header field; false when a read or a seek fails.
+bool ReadHeaderField(unsigned int length, FieldKind kind)
+{
+    if (length == 0) return true;
+    switch (kind) {
+    case FIELD_SKIP:
+        return SkipArchiveBytes((int32_t)length) == 0;
+    case FIELD_NAME: {
+        // A longer name is handled under its first 259 bytes.
+        unsigned int keep = length > (unsigned)kMaxName ? (unsigned)kMaxName : length;
+        if (ReadArchiveBytes(g_Extract.m_pMemberName, (int)keep) != (int)keep) return false;
+        g_Extract.m_pMemberName[keep] = 0;
+        return keep == length || SkipArchiveBytes((int32_t)(length - keep)) == 0;
+    }
+    case FIELD_EXTRA:
+        FreeExtra();
+        g_Extract.m_pExtra = (unsigned char*)malloc(length);
+        if (!g_Extract.m_pExtra) return SkipArchiveBytes((int32_t)length) == 0;
+        if (ReadArchiveBytes(g_Extract.m_pExtra, (int)length) != (int)length) {
+            FreeExtra();
+            return false;
+        }
+        g_Extract.m_nExtraLength = length;
+        return true;
+    }
+    return false;
+}
+
+// Reads an aligned block of the archive into the input buffer for the end record search.
+int ReadBlockForSearch(int32_t pos, int count)
+{
+    if (_lseek(g_nArchiveFile, pos, SEEK_SET) != pos) return -1;
+    int n = _read(g_nArchiveFile, g_pInBuffer, (unsigned)count);
+    // The buffer now holds this block: the archive input continues from here.
+    g_nBufferPos = pos;
+    g_nBufferFill = n > 0 ? n : 0;
+    g_pReadPtr = g_pInBuffer + g_nBufferFill;
+    g_nBytesLeft = 0;
+    return n;
+}
+
+inline bool IsEndSignature(const unsigned char* p)
+{
+    return p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6;
+}
+
+// Scans the buffer backwards from index start for the end record's signature; a record
+// that would not fit before the archive's end is passed over. The file position of the
+// record, or -1.
+int32_t ScanForEndRecord(int32_t blockPos, int start)
+{
+    for (int i = start; i >= 0; --i) {
+        if (g_pInBuffer[i] == 'P' && IsEndSignature(g_pInBuffer + i) &&
+            blockPos + i + kEndRecordSize <= g_Extract.m_nArchiveSize)
+            return blockPos + i;
+    }
+    return -1;
+}
+
+bool FindEndRecord(int32_t searchLength)
+{
+    const int32_t size = g_Extract.m_nArchiveSize;
+    int32_t found = -1;
+    bool failed = false;
+    // The 3 bytes behind the block: the start of the block read before it (none yet).
+    memset(g_pInBuffer + ARCHIVE_BLOCK_SIZE, 0, 3);
+    if (size <= ARCHIVE_BLOCK_SIZE) {
+        if (ReadBlockForSearch(0, size) != size) failed = true;
+        else found = ScanForEndRecord(0, size - kEndRecordSize);
+    } else {
+        int32_t tail = size % ARCHIVE_BLOCK_SIZE;
+        if (tail > 18) {
+            if (ReadBlockForSearch(size - tail, tail) != tail) {
+                failed = true;
+            } else {
+                found = ScanForEndRecord(size - tail, tail - kEndRecordSize);
+                memcpy(g_pInBuffer + ARCHIVE_BLOCK_SIZE, g_pInBuffer, 3);
+            }
+        }
+        int32_t blocks = (searchLength - tail + ARCHIVE_BLOCK_SIZE - 1) / ARCHIVE_BLOCK_SIZE;
+        int32_t pos = size - tail;
+        for (int32_t b = 0; !failed && found < 0 && b < blocks; ++b) {
+            pos -= ARCHIVE_BLOCK_SIZE;
+            if (pos < 0) break;
+            if (ReadBlockForSearch(pos, ARCHIVE_BLOCK_SIZE) != ARCHIVE_BLOCK_SIZE) {
+                failed = true;
+                break;
+            }
+            found = ScanForEndRecord(pos, ARCHIVE_BLOCK_SIZE - 1);
+            memcpy(g_pInBuffer + ARCHIVE_BLOCK_SIZE, g_pInBuffer, 3);
+        }
+    }
+    memset(g_pInBuffer + ARCHIVE_BLOCK_SIZE, 0, 3);
+    if (failed || found < 0) {
+        ++g_nEndRecordBeeps;
+        MessageBeep(1);
+        return false;
+    }
+    unsigned char rec[kEndRecordSize];
+    if (SeekArchive(found) != 0 || ReadArchiveBytes(rec, kEndRecordSize) != kEndRecordSize)
+        return false;
+    g_Extract.m_nEndRecordPos = found;
+    g_Extract.m_nTotalEntries = Get16(rec + 10);
+    g_Extract.m_nCentralSize = Get32(rec + 12);
+    g_Extract.m_nCentralOffset = (int32_t)((int64_t)found - g_Extract.m_nCentralSize);
+    return true;
+}
+
+// Members that need a decoder newer than version 2.0 (4.2 from VMS), among them ZIP64
+// members, and methods the program cannot decode are not taken.
+bool RecordSelectedMember(bool volumeLabel)
+{
+    const HeaderFields& c = g_Extract.m_Central;
+    unsigned version = c.m_nVersionNeeded & 0xFF;
+    unsigned host = c.m_nVersionNeeded >> 8;
+    if (host == HOST_VMS ? version > 42 : version > 20) return false;
+    if (c.m_nMethod != 0 && c.m_nMethod != 1 && c.m_nMethod != 6 && c.m_nMethod != 8) return false;
+    unsigned madeBy = c.m_nVersionMadeBy >> 8;
+    SelectedMember& s = g_Extract.m_Slots[g_Extract.m_nSlots++];
+    s.m_nLocalOffset = c.m_nLocalOffset;
+    s.m_nCompressedSize = c.m_nCompressedSize;
+    s.m_nUncompressedSize = c.m_nUncompressedSize;
+    s.m_nCrc = c.m_nCrc;
+    s.m_nHost = madeBy > 16 ? 17 : (int)madeBy;
+    s.m_bEncrypted = (c.m_nFlags & 1) != 0;
+    s.m_bDescriptor = (c.m_nFlags & 8) != 0;
+    s.m_bVolumeLabel = volumeLabel;
+    return true;
+}
+
+void ParseCentral(const unsigned char* h, HeaderFields& f)
+{
+    f.m_nVersionMadeBy = Get16(h + 0);
+    f.m_nVersionNeeded = Get16(h + 2);
+    f.m_nFlags = Get16(h + 4);
+    f.m_nMethod = Get16(h + 6);
+    f.m_nTime = Get16(h + 8);
+    f.m_nDate = Get16(h + 10);
+    f.m_nCrc = Get32(h + 12);
+    f.m_nCompressedSize = Get32(h + 16);
+    f.m_nUncompressedSize = Get32(h + 20);
+    f.m_nNameLength = Get16(h + 24);
+    f.m_nExtraLength = Get16(h + 26);
+    f.m_nCommentLength = Get16(h + 28);
+    f.m_nExternalAttributes = Get32(h + 34);
+    f.m_nLocalOffset = Get32(h + 38);
+}
+
+void ParseLocal(const unsigned char* h, HeaderFields& f)
+{
+    f = HeaderFields();
+    f.m_nVersionNeeded = Get16(h + 0);
+    f.m_nFlags = Get16(h + 2);
+    f.m_nMethod = Get16(h + 4);
+    f.m_nTime = Get16(h + 6);
+    f.m_nDate = Get16(h + 8);
+    f.m_nCrc = Get32(h + 10);
+    f.m_nCompressedSize = Get32(h + 14);
+    f.m_nUncompressedSize = Get32(h + 18);
+    f.m_nNameLength = Get16(h + 22);
+    f.m_nExtraLength = Get16(h + 24);
+}
+
+// The member's last-write time: the Unix block's modification time, else the MS-DOS
+// time taken as local time. False when neither gives a time.
+bool GetMemberFileTime(FILETIME& out)
+{
+    uint32_t atime = 0, mtime = 0;
+    if (FindUnixExtraTimes(g_Extract.m_pExtra, g_Extract.m_nExtraLength, &atime, &mtime)) {
+        uint64_t v = (uint64_t)mtime * 10000000ULL + 116444736000000000ULL;
+        out.dwLowDateTime = (DWORD)v;
+        out.dwHighDateTime = (DWORD)(v >> 32);
+        return true;
+    }
+    FILETIME local;
+    if (!DosDateTimeToFileTime(g_Extract.m_Local.m_nDate, g_Extract.m_Local.m_nTime, &local))
+        return false;
+    if (!LocalFileTimeToFileTime(&local, &out)) out = local;
+    return true;
+}
+
+FILE* OpenOutputFile(const char* path)
+{
+    DWORD attr = GetFileAttributesA(path);
+    if (attr != INVALID_FILE_ATTRIBUTES) {
+        if (attr & FILE_ATTRIBUTE_DIRECTORY) return nullptr;
+        if (attr & FILE_ATTRIBUTE_READONLY) _chmod(path, _S_IREAD | _S_IWRITE);
+        if (remove(path) != 0) return nullptr;
+    }
+    return fopen(path, "wb");
+}
+
+void CloseOutputFile(FILE* file, const char* path)
+{
+    FILETIME ft;
+    bool haveTime = GetMemberFileTime(ft);
+    fclose(file);
+    if (!haveTime) return;
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+}
+
+enum MemberOutcome { MEMBER_DONE, MEMBER_SKIPPED, MEMBER_WRITE_FAILED };
+
+MemberOutcome ExtractCurrentMember(uint32_t compressedSize, uint32_t expectedCrc)
+{
+    const char* path = g_Extract.m_OutputPath;
+    FILE* out = OpenOutputFile(path);
+    if (!out) return MEMBER_SKIPPED;
+    // Sizes of 2 GiB and more do not fit the input's counters: such data end early and
+    // fail the CRC-32 test below.
+    BeginMemberDecoding(out, compressedSize > 0x7FFFFFFFu ? 0x7FFFFFFF : (int32_t)compressedSize);
+    int status = 0;
+    switch (g_Extract.m_Local.m_nMethod) {
+    case 0: status = CopyStoredMember(); break;
+    case 8: status = Inflate(); break;
+    case 1: status = Unshrink(); break;
+    case 6: status = Explode(g_Extract.m_Local.m_nFlags, g_Extract.m_Local.m_nUncompressedSize); break;
+    default: status = -1; break;
+    }
+    MemberOutcome outcome = MEMBER_DONE;
+    if (g_nWriteFailure) {
+        fclose(out);
+        outcome = MEMBER_WRITE_FAILED;
+    } else {
+        CloseOutputFile(out, path);
+    }
+    g_pOutputFile = nullptr;
+    // A file that does not hold the member's whole and correct content would be searched
+    // as if it did: remove it. A stop makes the writes empty, so its files go too.
+    bool complete = outcome == MEMBER_DONE && status == 0 && g_nMemberCrc == expectedCrc &&
+                    !g_bStopExtraction;
+    if (!complete) remove(path);
+    RestoreInput();
+    return outcome;
+}
+
+// The steps of one selected member, from its local header; false when a write failed and
+// the extraction must end.
+bool ExtractSlot(const SelectedMember& slot)
+{
+    unsigned char sig[4];
+    if (SeekArchive((int32_t)slot.m_nLocalOffset) != 0 || slot.m_nLocalOffset > 0x7FFFFFFFu ||
+        ReadArchiveBytes(sig, 4) != 4 || Get32(sig) != kLocalSig)
+        return true;
+    unsigned char h[26];
+    if (ReadArchiveBytes(h, 26) != 26) return true;
+    HeaderFields& local = g_Extract.m_Local;
+    ParseLocal(h, local);
+    if (local.m_nFlags & 8) {
+        local.m_nCrc = slot.m_nCrc;
+        local.m_nCompressedSize = slot.m_nCompressedSize;
+        local.m_nUncompressedSize = slot.m_nUncompressedSize;
+    }
+    if (!ReadHeaderField(local.m_nNameLength, FIELD_NAME)) return true;
+    if (local.m_nExtraLength == 0) FreeExtra();
+    else if (!ReadHeaderField(local.m_nExtraLength, FIELD_EXTRA)) return true;
+    if (!MapMemberPath(g_Extract.m_pMemberName, slot.m_bVolumeLabel,
+                       g_Extract.m_OutputFolder.GetData(), g_Extract.m_OutputPath))
+        return true;
+    // No password is ever at hand: encrypted members stay in the archive.
+    if ((local.m_nFlags & 1) || slot.m_bEncrypted) return true;
+    unsigned m = local.m_nMethod;
+    if (m != 0 && m != 1 && m != 6 && m != 8) return true;
+    return ExtractCurrentMember(local.m_nCompressedSize, local.m_nCrc) != MEMBER_WRITE_FAILED;
+}
+
+void ExtractSelectedMembers()
+{
+    uint32_t remaining = g_Extract.m_nTotalEntries;
+    bool more = true;
+    while (more) {
+        g_Extract.m_nSlots = 0;
+        while (remaining > 0 && g_Extract.m_nSlots < kBatchSlots) {
+            unsigned char sig[4], h[42];
+            if (ReadArchiveBytes(sig, 4) != 4 || Get32(sig) != kCentralSig ||
+                ReadArchiveBytes(h, 42) != 42) {
+                more = false;
+                break;
+            }
+            --remaining;
+            HeaderFields& c = g_Extract.m_Central;
+            ParseCentral(h, c);
+            // A record without a name must not be taken under the previous record's name.
+            if (c.m_nNameLength == 0) g_Extract.m_pMemberName[0] = 0;
+            if (!ReadHeaderField(c.m_nNameLength, FIELD_NAME) ||
+                !ReadHeaderField(c.m_nExtraLength, FIELD_EXTRA) ||
+                !ReadHeaderField(c.m_nCommentLength, FIELD_SKIP)) {
+                more = false;
+                break;
+            }
+            unsigned host = c.m_nVersionMadeBy >> 8;
+            bool volumeLabel = (c.m_nExternalAttributes & 8) &&
+                               (host == HOST_MSDOS || host == HOST_ATARI || host == HOST_HPFS ||
+                                host == HOST_NTFS);
+            if (ArchiveMemberFilter(g_Extract.m_pMemberName) == 1) RecordSelectedMember(volumeLabel);
+        }
+        if (remaining == 0) more = false;
+        int32_t next = ArchiveInputPosition();
+        for (int i = 0; i < g_Extract.m_nSlots; ++i) {
+            PumpMessages();
+            // Once stopped, nothing more is written: the rest of the batch stays in the archive.
+            if (g_bStopExtraction) break;
+            if (!ExtractSlot(g_Extract.m_Slots[i])) return;
+        }
+        if (SeekArchive(next) != 0) return;
+    }
+    unsigned char after[4];
+    ReadArchiveBytes(after, 4);
+}
+
+void ProcessArchive()
+{
+    struct _stat64 st;
+    if (_stat64(g_pArchiveName, &st) != 0 || (st.st_mode & _S_IFDIR)) return;
+    // Positions are 32-bit: a larger archive cannot be read correctly, so it is not read.
+    if (st.st_size > 0x7FFFFFFF) return;
+    g_Extract.m_nArchiveSize = (int32_t)st.st_size;
+    if (OpenArchiveInput() != 0) return;
+    int32_t search = g_Extract.m_nArchiveSize < kEndRecordSearch ? g_Extract.m_nArchiveSize : kEndRecordSearch;
+    unsigned char sig[4];
+    if (FindEndRecord(search) && !(g_Extract.m_nEndRecordPos == 0 && g_Extract.m_nCentralSize == 0) &&
+        SeekArchive(g_Extract.m_nCentralOffset) == 0 && ReadArchiveBytes(sig, 4) == 4 &&
+        Get32(sig) == kCentralSig && SeekArchive(g_Extract.m_nCentralOffset) == 0)
+        ExtractSelectedMembers();
+    CloseArchiveInput();
+}
+
+inline bool IsDriveSpec(const char* p)
+{
+    return ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':';
+}
+
+// Whether one path component could lead out of the folder or away from a plain file:
+// "..", and what the system reads as "..": dots with trailing dots and spaces; the names
+// of devices (CON, NUL, COM1, ...), also with an extension.
+bool IsUnsafeComponent(const char* p, size_t n)
+{
+    size_t dots = 0, k = 0;
+    for (; k < n && (p[k] == '.' || p[k] == ' '); ++k) dots += p[k] == '.';
+    if (k == n && dots >= 2) return true;
+    size_t base = 0;
+    while (base < n && p[base] != '.') ++base;
+    while (base > 0 && p[base - 1] == ' ') --base;
+    char up[8] = {};
+    if (base < 3 || base > 7) return false;
+    for (size_t i = 0; i < base; ++i) up[i] = (char)((p[i] >= 'a' && p[i] <= 'z') ? p[i] - 32 : p[i]);
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* d : kDevices)
+        if (strcmp(up, d) == 0) return true;
+    if (base == 4 && (memcmp(up, "COM", 3) == 0 || memcmp(up, "LPT", 3) == 0) && up[3] >= '0' && up[3] <= '9')
+        return true;
+    return false;
+}
+
+// Whether the full path of the output path lies inside the full output folder.
+bool StaysInsideFolder(const char* path, char* full)
+{
+    DWORD n = GetFullPathNameA(path, kNameBufferSize, full, nullptr);
+    if (n == 0 || n >= (DWORD)kNameBufferSize) return false;
+    const CByteString& folder = g_Extract.m_FullOutputFolder;
+    int len = folder.GetLength();
+    return len > 0 && (int)n > len && _strnicmp(full, folder.GetData(), (size_t)len) == 0;
+}
+
+}  // namespace
+
+bool MapMemberPath(char* name, bool volumeLabel, const char* outputFolder, char* out)
+{
+    for (char* p = name; *p; ++p)
+        if (*p == '/') *p = '\\';
+    size_t len = strlen(name);
+    if (len == 0 || name[len - 1] == '\\') return false;  // a folder entry
+    if (volumeLabel) return false;
+    const char* rel = name;
+    while (*rel == '\\') ++rel;
+    if (IsDriveSpec(rel)) return false;
+    // A ':' anywhere else names an alternate data stream or a device: never a plain file.
+    if (strchr(rel, ':')) return false;
+    for (const char* c = rel; *c;) {
+        const char* e = strchr(c, '\\');
+        size_t n = e ? (size_t)(e - c) : strlen(c);
+        if (IsUnsafeComponent(c, n)) return false;
+        if (!e) break;
+        c = e + 1;
+    }
+
+    // The file-name part must hold something besides control characters and a version
+    // suffix (";1"); the path keeps the name as stored.
+    const char* file = strrchr(rel, '\\');
+    file = file ? file + 1 : rel;
+    size_t fileLen = strlen(file);
+    size_t semi = fileLen;
+    while (semi > 0 && file[semi - 1] >= '0' && file[semi - 1] <= '9') --semi;
+    size_t keepEnd = (semi > 0 && file[semi - 1] == ';') ? semi - 1 : fileLen;
+    bool any = false;
+    for (size_t i = 0; i < keepEnd; ++i)
+        if ((unsigned char)file[i] >= 32) any = true;
+    if (!any) return false;
+
+    size_t folderLen = strlen(outputFolder);
+    size_t relLen = strlen(rel);
+    char path[kNameBufferSize];
+    size_t total = folderLen + relLen;
+    if (total > (size_t)kMaxName) total = (size_t)kMaxName;
+    if (folderLen >= total) return false;
+    memcpy(path, outputFolder, folderLen);
+    memcpy(path + folderLen, rel, total - folderLen);
+    path[total] = 0;
+
+    // The test of the whole path catches whatever the component tests did not foresee.
+    char full[kNameBufferSize];
+    if (!StaysInsideFolder(path, full)) return false;
+    memcpy(out, full, strlen(full) + 1);
+    CreateFolderPathNarrow(out);
+    return true;
+}
+
+int ArchiveMemberFilter(const char* memberName)
+{
+    CString name;
+    NarrowToWide(memberName ? memberName : "", memberName ? (int)strlen(memberName) : 0, name, TE_ANSI);
+    name.Replace(L'/', L'\\');
+    PumpMessages();
+    if (g_bStopExtraction) return 0;
+    if (g_pWantedMember) {
+        const CString& wanted = *g_pWantedMember;
+        if (wanted.GetLength() != name.GetLength()) return 0;
+        for (int i = 0; i < name.GetLength(); ++i) {
+            wchar_t a = name[i], b = wanted[i];
+            if (a >= L'a' && a <= L'z') a = (wchar_t)(a - 32);
+            if (b >= L'a' && b <= L'z') b = (wchar_t)(b - 32);
+            if (a != b) return 0;
+        }
+        return 1;
+    }
+    if (!g_pArchiveMasks) return 1;
+    name.Insert(0, L'\\');
+    const wchar_t* saved = g_WalkStartFolder;
+    g_WalkStartFolder = L"";
+    int result = MaskListTakes(g_pArchiveMasks->m_Masks, name) ? 1 : 0;
+    g_WalkStartFolder = saved;
+    return result;
+}
+
+CArchiveExtractor::CArchiveExtractor() = default;
+
+CArchiveExtractor::~CArchiveExtractor()
+{
+    FreeBuffers();
+}
+
+void CArchiveExtractor::ExtractMember(const CString& archivePath, const CString& memberPath)
+{
+    if (g_Extract.m_bActive) return;
+    g_pWantedMember = &memberPath;
+    g_pArchiveMasks = nullptr;
+    Extract(archivePath);
+}
+
+void CArchiveExtractor::ExtractMatching(const CString& archivePath, CFileListBuilder* pMasks)
+{
+    if (g_Extract.m_bActive) return;
+    g_pArchiveMasks = pMasks;
+    g_pWantedMember = nullptr;
+    Extract(archivePath);
+}
+
+void CArchiveExtractor::Extract(const CString& archivePath)
+{
+    g_Extract.m_bActive = true;
+    g_bStopExtraction = 0;
+    m_strArchive = archivePath;
+    CString folder;
+    GetOutputFolder(folder);
+    CByteString archive8, folder8;
+    WideToNarrow(archivePath, archive8, TE_ANSI);
+    WideToNarrow(folder, folder8, TE_ANSI);
+    g_Extract.m_OutputFolder = folder8;
+    g_Extract.m_FullOutputFolder.Empty();
+    // Without a folder of its own the members would land wherever the current folder is.
+    char full[kNameBufferSize];
+    DWORD n = folder8.IsEmpty() ? 0 : GetFullPathNameA(folder8.GetData(), kNameBufferSize, full, nullptr);
+    if (n > 0 && n < (DWORD)kNameBufferSize && full[n - 1] == '\\') {
+        g_Extract.m_FullOutputFolder = full;
+        if (PrepareExtraction(archive8)) ProcessArchive();
+    }
+    FreeBuffers();
+    FreeExtra();
+    g_bStopExtraction = 1;
+    // The wanted path belongs to the caller and is gone once it returns.
+    g_pWantedMember = nullptr;
+    g_pArchiveMasks = nullptr;
+    g_Extract.m_bActive = false;
+}
+
+void CArchiveExtractor::GetOutputFolder(CString& out)
+{
+    CString unzip;
+    if (g_pUnzipDir) {
+        if (!g_pUnzipDir->IsEmpty() && (*g_pUnzipDir)[g_pUnzipDir->GetLength() - 1] != L'\\')
+            *g_pUnzipDir += L'\\';
+        unzip = *g_pUnzipDir;
+    }
+    int slash = m_strArchive.ReverseFind(L'\\');
+    if (slash < 0) return;
+    out = unzip + m_strArchive.Mid(slash + 1);
+    if (out.IsEmpty() || out[out.GetLength() - 1] != L'\\') out += L'\\';
+}
+
+namespace {
+
+bool AllocLocked(HGLOBAL& handle, SIZE_T size, void*& locked)
+{
+    handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    locked = handle ? GlobalLock(handle) : nullptr;
+    return locked != nullptr;
+}
+
+}  // namespace
+
+bool CArchiveExtractor::PrepareExtraction(const CByteString& archive)
+{
+    void* p = nullptr;
+    if (archive.GetLength() > kMaxName || !AllocLocked(m_hArchiveName, kNameBufferSize, p)) return false;
+    char* name = (char*)p;
+    memcpy(name, archive.GetData(), (size_t)archive.GetLength() + 1);
+    g_pArchiveName = name;
+    DWORD attr = GetFileAttributesA(name);
+    if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (archive.GetLength() + 4 > kMaxName) return false;
+        strcat(name, ".zip");
+        if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) return false;
+    }
+    if (!AllocLocked(m_hInBuffer, ARCHIVE_INPUT_ALLOC, p)) return false;
+    g_pInBuffer = (unsigned char*)p;
+    if (!AllocLocked(m_hOutBuffer, UNSHRINK_OUTPUT_ALLOC, p)) return false;
+    g_pOutBuffer = (unsigned char*)p;
+    if (!AllocLocked(m_hMemberName, kNameBufferSize, p)) return false;
+    g_Extract.m_pMemberName = (char*)p;
+
+    g_Extract.m_nSlots = 0;
+    g_Extract.m_nEndRecordPos = 0;
+    g_Extract.m_nCentralSize = 0;
+    g_Extract.m_nCentralOffset = 0;
+    g_Extract.m_nTotalEntries = 0;
+    g_Extract.m_OutputPath[0] = 0;
+    g_nBufferPos = 0;
+    g_nBufferFill = 0;
+    g_pReadPtr = g_pInBuffer;
+    g_nBytesLeft = 0;
+    g_nWriteFailure = 0;
+    g_bEndOfData = 0;
+    return true;
+}
+
+void CArchiveExtractor::FreeBuffers()
+{
+    if (!m_hOutBuffer && !m_hInBuffer && !m_hArchiveName && !m_hMemberName) return;
+    HGLOBAL* handles[] = {&m_hOutBuffer, &m_hInBuffer, &m_hArchiveName, &m_hMemberName};
+    for (HGLOBAL* h : handles) {
+        if (*h) {
+            GlobalUnlock(*h);
+            GlobalFree(*h);
+            *h = nullptr;
+        }
+    }
+    // The decoders must not find addresses of freed buffers.
+    g_pArchiveName = nullptr;
+    g_pInBuffer = nullptr;
+    g_pOutBuffer = nullptr;
+    g_pReadPtr = nullptr;
+    g_nBytesLeft = 0;
+    g_Extract.m_pMemberName = nullptr;
+}

@@ -1,0 +1,526 @@
+#include "files/ZipArchive.h"
+#include "files/FileListBuilder.h"
+#include "files/FilesGlobals.h"
+#include "files/MaskList.h"
+#include "engine/TextHelpers.h"
+#include "TestSupport.h"
+#include "TestZipWriter.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+
+using ZipTest::Archive;
+using ZipTest::Member;
+
+namespace {
+
+bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+FILETIME LastWrite(const CString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA d = {};
+    GetFileAttributesExW(path, GetFileExInfoStandard, &d);
+    return d.ftLastWriteTime;
+}
+
+int64_t AsInt(const FILETIME& ft) { return (int64_t)(((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime); }
+
+// Every file below a folder, relative to it, in walk order.
+void Collect(const CString& base, const CString& rel, std::vector<CString>& out)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(base + rel + L"*", &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        CString name(fd.cFileName);
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Collect(base, rel + name + L"\\", out);
+        else out.push_back(rel + name);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(out.begin(), out.end());
+}
+
+class ZipExtract : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_unzip = m_tmp / L"unzip";
+        m_base = m_unzip;
+        m_savedUnzip = g_pUnzipDir;
+        g_pUnzipDir = &m_unzip;
+    }
+    void TearDown() override { g_pUnzipDir = m_savedUnzip; }
+
+    CString WriteArchive(const std::string& bytes, const wchar_t* name = L"in\\a.zip")
+    {
+        return m_tmp.Write(name, bytes);
+    }
+
+    // Extracts with the mask list parsed as a walk parses it (folder parts relative to
+    // the start folder); the output folder is returned.
+    CString Matching(const std::string& bytes, const wchar_t* masks = L"*.*")
+    {
+        CString path = WriteArchive(bytes);
+        CFileListBuilder b;
+        CString start = m_tmp.Path();
+        g_WalkStartFolder = start;
+        b.ParseMaskList(masks);
+        g_WalkStartFolder = nullptr;
+        CArchiveExtractor x;
+        x.ExtractMatching(path, &b);
+        CString folder;
+        x.GetOutputFolder(folder);
+        return folder;
+    }
+
+    CString Member1(const std::string& bytes, const CString& member)
+    {
+        CString path = WriteArchive(bytes);
+        CArchiveExtractor x;
+        x.ExtractMember(path, member);
+        CString folder;
+        x.GetOutputFolder(folder);
+        return folder;
+    }
+
+    std::vector<CString> Files(const CString& folder)
+    {
+        std::vector<CString> out;
+        Collect(folder, L"", out);
+        return out;
+    }
+
+    LxTest::TempFolder m_tmp;
+    CString m_unzip;   // "Unzip Dir" (gets its backslash from the extractor)
+    CString m_base;    // the same without the backslash
+    CString* m_savedUnzip = nullptr;
+};
+
+Archive Sample()
+{
+    Archive a;
+    a.members.push_back(Member("readme.txt", "hello"));
+    a.members.push_back(Member("src/", ""));
+    a.members.push_back(Member("src/util/notes.txt", "notes"));
+    a.members.push_back(Member("src/main.cpp", "int main() {}\n"));
+    a.members.push_back(Member("empty/", ""));
+    a.members.push_back(Member("zero.txt", ""));
+    return a;
+}
+
+}  // namespace
+
+TEST_F(ZipExtract, WritesSelectedMembersBelowTheOutputFolder)
+{
+    CString folder = Matching(Sample().Build());
+    EXPECT_EQ(m_base + L"\\a.zip\\", folder);
+    EXPECT_EQ(m_base + L"\\", m_unzip);  // "Unzip Dir" got its backslash
+    std::vector<CString> want = {L"readme.txt", L"src\\main.cpp", L"src\\util\\notes.txt", L"zero.txt"};
+    EXPECT_EQ(want, Files(folder));
+    EXPECT_EQ("hello", LxTest::ReadFile(folder + L"src\\..\\readme.txt"));
+    EXPECT_EQ("notes", LxTest::ReadFile(folder + L"src\\util\\notes.txt"));
+    EXPECT_EQ("", LxTest::ReadFile(folder + L"zero.txt"));
+    EXPECT_FALSE(Exists(folder + L"empty"));  // a folder entry alone creates nothing
+    EXPECT_EQ(1, g_bStopExtraction);
+    EXPECT_EQ(nullptr, g_pArchiveMasks);
+}
+
+TEST_F(ZipExtract, MasksSelectMembers)
+{
+    std::string bytes = Sample().Build();
+    struct Case { const wchar_t* masks; std::vector<CString> files; } cases[] = {
+        {L"*.txt", {L"readme.txt", L"src\\util\\notes.txt", L"zero.txt"}},
+        {L"*.*;~*.cpp;~z*", {L"readme.txt", L"src\\util\\notes.txt"}},
+        {L"src\\*\\*.*", {L"src\\main.cpp", L"src\\util\\notes.txt"}},
+        {L"src\\*.*", {L"src\\main.cpp"}},
+        {L"*.doc", {}},
+    };
+    for (const Case& c : cases) {
+        CString folder = Matching(bytes, c.masks);
+        EXPECT_EQ(c.files, Files(folder)) << c.masks;
+        LxTest::RemoveTree(folder);
+    }
+}
+
+TEST_F(ZipExtract, OneNamedMemberAsciiCaseFolded)
+{
+    Archive a;
+    a.members.push_back(Member("sub/a.txt", "first"));
+    a.members.push_back(Member("sub/b.txt", "other"));
+    a.members.push_back(Member("sub/\xE4.txt", "umlaut"));
+    a.members.push_back(Member("SUB/A.TXT", "second"));  // the same path again: the later copy stays
+    std::string bytes = a.Build();
+
+    CString folder = Member1(bytes, L"Sub\\A.TXT");
+    EXPECT_EQ(1u, Files(folder).size());
+    EXPECT_EQ("second", LxTest::ReadFile(folder + L"sub\\a.txt"));
+    LxTest::RemoveTree(folder);
+
+    Member1(bytes, L"Sub\\\x00C4.txt");  // only A-Z are folded
+    EXPECT_TRUE(Files(folder).empty());
+    Member1(bytes, L"sub\\\x00E4.TXT");
+    EXPECT_EQ("umlaut", LxTest::ReadFile(folder + L"sub\\\x00E4.txt"));
+    EXPECT_EQ(nullptr, g_pWantedMember);
+}
+
+TEST_F(ZipExtract, MembersThatAreNotExtracted)
+{
+    Archive a;
+    auto add = [&](const char* name, std::function<void(Member&)> change) {
+        Member m(name, std::string("data of ") + name);
+        change(m);
+        a.members.push_back(m);
+    };
+    add("v10.txt", [](Member& m) { m.versionNeeded = 10; });
+    add("v45.txt", [](Member& m) { m.versionNeeded = 45; });
+    add("vms42.txt", [](Member& m) { m.versionNeeded = 0x0200 | 42; });
+    add("vms43.txt", [](Member& m) { m.versionNeeded = 0x0200 | 43; });
+    add("m9.txt", [](Member& m) { m.method = 9; });
+    add("m12.txt", [](Member& m) { m.method = 12; });
+    add("secret/enc.txt", [](Member& m) { m.flags = 1; m.rawData = std::string(12, 'E') + "cipher"; });
+    add("label", [](Member& m) { m.externalAttributes = 8; });
+    add("unixlabel", [](Member& m) { m.externalAttributes = 8; m.versionMadeBy = 0x0314; });
+    add("ctrl\x01\x02;12", [](Member&) {});
+    add("bad/crc.txt", [](Member& m) { m.crc = 0x12345678; });
+    CString folder = Matching(a.Build());
+    std::vector<CString> want = {L"unixlabel", L"v10.txt", L"vms42.txt"};
+    EXPECT_EQ(want, Files(folder));
+    // The encrypted member's folder was made before it was found encrypted.
+    EXPECT_TRUE(Exists(folder + L"secret"));
+    // A member whose data do not give its CRC-32 leaves no file that looks complete.
+    EXPECT_FALSE(Exists(folder + L"bad\\crc.txt"));
+}
+
+TEST_F(ZipExtract, NamesThatWouldLeaveTheFolderAreSkipped)
+{
+    const char* names[] = {
+        "../up.txt", "..\\up.txt", "a/../../up.txt", "a/../b.txt", "C:\\up.txt", "c:up.txt",
+        "sub/.. /up.txt", "sub/.../up.txt", "x.txt:stream", "sub/CON", "nul.txt", "com1",
+        "//server/share/up.txt",
+    };
+    Archive a;
+    for (const char* n : names) a.members.push_back(Member(n, "escaped"));
+    a.members.push_back(Member("\\rooted.txt", "in"));
+    a.members.push_back(Member("/abs/y.txt", "in"));
+    a.members.push_back(Member("dots..txt", "in"));
+    CString folder = Matching(a.Build());
+    std::vector<CString> want = {L"abs\\y.txt", L"dots..txt", L"rooted.txt", L"server\\share\\up.txt"};
+    EXPECT_EQ(want, Files(folder));
+    // Nothing arrived beside the unzip folder or the archive.
+    EXPECT_FALSE(Exists(m_tmp / L"up.txt"));
+    EXPECT_FALSE(Exists(m_tmp / L"unzip\\up.txt"));
+    EXPECT_FALSE(Exists(m_tmp / L"unzip\\b.txt"));
+    EXPECT_FALSE(Exists(m_tmp / L"in\\up.txt"));
+}
+
+TEST_F(ZipExtract, LongNamesAreCutAt259Bytes)
+{
+    std::string name = "long/" + std::string(290, 'n') + ".txt";
+    Archive a;
+    a.members.push_back(Member(name, "long"));
+    // Selected by the first 259 bytes of its name.
+    std::string first(name, 0, 259);
+    first[4] = '\\';
+    CString folder = Member1(a.Build(), CString(first.c_str()));
+    std::string path = std::string(CStringToAnsi(folder).GetData()) + first;
+    path.resize(259);
+    EXPECT_EQ("long", LxTest::ReadFile(CString(path.c_str())));
+}
+
+TEST_F(ZipExtract, MemberTimes)
+{
+    Archive a;
+    Member dos("dos.txt", "d");            // 2024-01-01 12:00:00 local time
+    Member unix("unix.txt", "u");
+    unix.localExtra = ZipTest::UnixExtra(0, 1700000000);
+    unix.centralExtra = ZipTest::UnixExtra(0, 1600000000);  // the local block decides
+    a.members.push_back(dos);
+    a.members.push_back(unix);
+    CString folder = Matching(a.Build());
+
+    SYSTEMTIME st = {};
+    st.wYear = 2024; st.wMonth = 1; st.wDay = 1; st.wHour = 12;
+    FILETIME local, utc;
+    SystemTimeToFileTime(&st, &local);
+    LocalFileTimeToFileTime(&local, &utc);
+    EXPECT_EQ(AsInt(utc), AsInt(LastWrite(folder + L"dos.txt")));
+    EXPECT_EQ(1700000000LL * 10000000LL + 116444736000000000LL, AsInt(LastWrite(folder + L"unix.txt")));
+}
+
+TEST_F(ZipExtract, ExistingFilesAtTheOutputPath)
+{
+    Archive a;
+    a.members.push_back(Member("ro.txt", "new ro"));
+    a.members.push_back(Member("busy.txt", "new busy"));
+    std::string bytes = a.Build();
+    CString folder = m_unzip + L"\\a.zip\\";
+    m_tmp.Write(L"unzip\\a.zip\\ro.txt", "old");
+    SetFileAttributesW(folder + L"ro.txt", FILE_ATTRIBUTE_READONLY);
+    m_tmp.Write(L"unzip\\a.zip\\busy.txt", "old busy");
+    HANDLE h = CreateFileW(folder + L"busy.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    Matching(bytes);
+    CloseHandle(h);
+    EXPECT_EQ("new ro", LxTest::ReadFile(folder + L"ro.txt"));
+    EXPECT_EQ("old busy", LxTest::ReadFile(folder + L"busy.txt"));
+}
+
+TEST_F(ZipExtract, ArchivePathWithoutExtension)
+{
+    WriteArchive(Sample().Build(), L"in\\docs.zip");
+    CArchiveExtractor x;
+    CFileListBuilder b;
+    b.ParseMaskList(L"readme.txt");
+    x.ExtractMatching(m_tmp / L"in\\docs", &b);
+    CString folder;
+    x.GetOutputFolder(folder);
+    EXPECT_EQ(m_base + L"\\docs\\", folder);
+    EXPECT_EQ("hello", LxTest::ReadFile(folder + L"readme.txt"));
+}
+
+TEST_F(ZipExtract, EmptyUnzipDirMeansTheCurrentFolder)
+{
+    CString path = WriteArchive(Sample().Build());
+    wchar_t saved[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    CString work = m_tmp.MakeFolder(L"work");
+    SetCurrentDirectoryW(work);
+    m_unzip.Empty();
+    CArchiveExtractor x;
+    x.ExtractMember(path, L"src\\util\\notes.txt");
+    CString folder;
+    x.GetOutputFolder(folder);
+    SetCurrentDirectoryW(saved);
+    EXPECT_EQ(L"a.zip\\", folder);
+    EXPECT_EQ("notes", LxTest::ReadFile(work + L"\\a.zip\\src\\util\\notes.txt"));
+}
+
+TEST(ZipOutputFolder, FromUnzipDirAndArchiveName)
+{
+    CString* saved = g_pUnzipDir;
+    struct Case { const wchar_t* unzip; const wchar_t* archive; const wchar_t* before; const wchar_t* folder; const wchar_t* unzipAfter; } cases[] = {
+        {L"C:\\Temp", L"D:\\docs\\manual.zip", L"", L"C:\\Temp\\manual.zip\\", L"C:\\Temp\\"},
+        {L"C:\\Temp\\", L"D:\\docs\\manual.zip", L"", L"C:\\Temp\\manual.zip\\", L"C:\\Temp\\"},
+        {L"", L"D:\\docs\\manual.zip", L"", L"manual.zip\\", L""},
+        {L"C:\\Temp", L"manual.zip", L"kept", L"kept", L"C:\\Temp\\"},
+        {L"C:\\Temp", L"D:\\docs\\", L"", L"C:\\Temp\\", L"C:\\Temp\\"},
+    };
+    for (const Case& c : cases) {
+        CString unzip = c.unzip;
+        g_pUnzipDir = &unzip;
+        CArchiveExtractor x;
+        // The folder comes from the path of the last extraction call: a missing archive
+        // extracts nothing but sets it.
+        CFileListBuilder b;
+        x.ExtractMatching(c.archive, &b);
+        CString out = c.before;
+        x.GetOutputFolder(out);
+        EXPECT_EQ(CString(c.folder), out) << c.archive;
+        EXPECT_EQ(CString(c.unzipAfter), unzip) << c.archive;
+    }
+    g_pUnzipDir = saved;
+}
+
+TEST_F(ZipExtract, EndRecordSearch)
+{
+    // Pads the first member so that the end record starts at the given distance before a
+    // multiple of 8192, then adds a comment.
+    auto placed = [](int beforeBoundary, size_t comment) {
+        Archive a;
+        a.members.push_back(Member("pad.bin", std::string(9000, 'x')));
+        a.members.push_back(Member("found.txt", "found"));
+        a.comment = std::string(comment, 'c');
+        a.Build();
+        size_t target = ((a.endOffset / 8192) + 1) * 8192 - beforeBoundary;
+        a.members[0].data.append(target - a.endOffset, 'y');
+        std::string bytes = a.Build();
+        EXPECT_EQ(target, a.endOffset);
+        return bytes;
+    };
+    struct Case { const char* what; std::function<std::string()> make; bool found; } cases[] = {
+        {"small archive", [] { return Sample().Build(); }, true},
+        {"signature across a block boundary", [&] { return placed(2, 0); }, true},
+        {"record in a tail of 10 bytes", [&] { return placed(12, 0); }, true},
+        {"record across the boundary with a comment", [&] { return placed(1, 30000); }, true},
+        {"cut record", [] { std::string s = Sample().Build(); s.pop_back(); return s; }, false},
+        {"cut record behind a real one", [] {
+             std::string s = Sample().Build();
+             return s + std::string("PK\x05\x06", 4) + std::string(16, '\0');
+         }, true},
+        {"no end record", [] { return std::string(20000, 'z'); }, false},
+        {"end record too far from the end", [] { return Sample().Build() + std::string(80000, 'z'); }, false},
+        {"empty file", [] { return std::string(); }, false},
+    };
+    for (const Case& c : cases) {
+        int beeps = g_nEndRecordBeeps;
+        CString folder = Matching(c.make());
+        EXPECT_EQ(c.found, !Files(folder).empty()) << c.what;
+        EXPECT_EQ(c.found ? beeps : beeps + 1, g_nEndRecordBeeps) << c.what;
+        LxTest::RemoveTree(folder);
+    }
+}
+
+TEST_F(ZipExtract, DamagedDirectories)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(Archive&)> make;
+        std::vector<CString> files;
+    };
+    auto patched = [](std::function<void(std::string&, Archive&)> change) {
+        return [change](Archive& a) {
+            std::string s = a.Build();
+            change(s, a);
+            return s;
+        };
+    };
+    std::vector<CString> all = {L"readme.txt", L"src\\main.cpp", L"src\\util\\notes.txt", L"zero.txt"};
+    Case cases[] = {
+        {"intact", [](Archive& a) { return a.Build(); }, all},
+        {"empty archive", [](Archive&) { Archive e; return e.Build(); }, {}},
+        {"central size too large", [](Archive& a) { a.centralSizeOverride = 100000; return a.Build(); }, {}},
+        {"central size too small", [](Archive& a) { a.centralSizeOverride = 40; return a.Build(); }, {}},
+        {"third central record damaged", patched([](std::string& s, Archive& a) {
+             size_t third = a.centralOffset + 2 * 46 + a.members[0].name.size() + a.members[1].name.size();
+             s[third] = 'X';
+         }), {L"readme.txt"}},
+        {"more entries counted than present", [](Archive& a) { a.entriesOverride = 9; return a.Build(); }, all},
+        {"fewer entries counted", [](Archive& a) { a.entriesOverride = 1; return a.Build(); }, {L"readme.txt"}},
+        {"local header moved", patched([](std::string& s, Archive& a) { s[a.localOffsets[2]] = 'Q'; }),
+         {L"readme.txt", L"src\\main.cpp", L"zero.txt"}},
+        {"local offset beyond the archive", [](Archive& a) { a.members[0].localOffset = 0x7FFFFFF0; return a.Build(); },
+         {L"src\\main.cpp", L"src\\util\\notes.txt", L"zero.txt"}},
+        {"stored data cut short", patched([](std::string& s, Archive& a) {
+             // The archive ends inside the last member's data; the directory is appended again.
+             std::string tail = s.substr(a.centralOffset);
+             s.resize(a.localOffsets[3] + 30 + a.members[3].name.size() + 4);
+             size_t newCentral = s.size();
+             s += tail;
+             ZipTest::Set32(s, s.size() - 22 + 16, (uint32_t)newCentral);
+         }), {L"readme.txt", L"src\\util\\notes.txt"}},
+        {"self-extractor prefix", [](Archive& a) { a.prefix = std::string(5000, 'M'); return a.Build(); }, all},
+    };
+    for (const Case& c : cases) {
+        Archive a = Sample();
+        std::string bytes = c.make(a);
+        CString folder = Matching(bytes);
+        EXPECT_EQ(c.files, Files(folder)) << c.what;
+        LxTest::RemoveTree(folder);
+    }
+}
+
+TEST_F(ZipExtract, DataDescriptorTakesSizesFromTheCentralRecord)
+{
+    Archive a;
+    Member m("desc.txt", "described later");
+    m.descriptor = true;
+    m.zeroLocalSizes = true;
+    a.members.push_back(m);
+    a.members.push_back(Member("after.txt", "after"));
+    CString folder = Matching(a.Build());
+    EXPECT_EQ("described later", LxTest::ReadFile(folder + L"desc.txt"));
+    EXPECT_EQ("after", LxTest::ReadFile(folder + L"after.txt"));
+}
+
+TEST_F(ZipExtract, ManyMembersInSeveralBatches)
+{
+    Archive a;
+    for (int i = 0; i < 150; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "f%03d.txt", i);
+        a.members.push_back(Member(name, std::string(name) + std::string((size_t)i * 50, 'x')));
+    }
+    a.members.push_back(Member("big.bin", std::string(70000, 'b')));
+    CString folder = Matching(a.Build(), L"*.*;~f1?5.txt");
+    std::vector<CString> files = Files(folder);
+    EXPECT_EQ(151u - 5u, files.size());
+    EXPECT_EQ(std::string("f149.txt") + std::string(149 * 50, 'x'), LxTest::ReadFile(folder + L"f149.txt"));
+    EXPECT_EQ(std::string(70000, 'b'), LxTest::ReadFile(folder + L"big.bin"));
+    EXPECT_FALSE(Exists(folder + L"f105.txt"));
+}
+
+namespace {
+
+LRESULT CALLBACK StopOnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_APP || msg == WM_TIMER) {
+        g_bStopExtraction = 1;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND StopWindow()
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = StopOnMessage;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LxZipStopTest";
+    RegisterClassW(&wc);
+    return CreateWindowW(L"LxZipStopTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+}  // namespace
+
+TEST_F(ZipExtract, StopLeavesOnlyWholeFiles)
+{
+    HWND hwnd = StopWindow();
+    ASSERT_NE(nullptr, hwnd);
+    // Handled by the first message pump of the extraction, as a user's Esc would be.
+    PostMessageW(hwnd, WM_APP, 0, 0);
+    CString folder = Matching(Sample().Build());
+    EXPECT_TRUE(Files(folder).empty());
+    EXPECT_EQ(0, ArchiveMemberFilter("readme.txt"));
+
+    // A stop at some moment in the middle: whatever file remains holds its whole member.
+    Archive a;
+    for (int i = 0; i < 200; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "m%03d.txt", i);
+        a.members.push_back(Member(name, std::string(40000 + i, (char)('a' + i % 26))));
+    }
+    std::string bytes = a.Build();
+    SetTimer(hwnd, 1, 20, nullptr);
+    folder = Matching(bytes);
+    KillTimer(hwnd, 1);
+    DestroyWindow(hwnd);
+    std::vector<CString> files = Files(folder);
+    EXPECT_LT(files.size(), 200u);
+    for (const CString& f : files) {
+        int i = _wtoi(f.GetString() + 1);
+        EXPECT_EQ(std::string(40000 + i, (char)('a' + i % 26)), LxTest::ReadFile(folder + f)) << f.GetString();
+    }
+}
+
+TEST(ZipMemberFilter, SelectionRules)
+{
+    CFileListBuilder b;
+    g_WalkStartFolder = L"C:\\start\\";
+    b.ParseMaskList(L"*.txt;~secret*;docs\\*.doc");
+    g_WalkStartFolder = nullptr;
+    g_bStopExtraction = 0;
+    struct Case { const char* name; int masks; int none; } cases[] = {
+        {"a.txt", 1, 1},
+        {"sub/a.txt", 1, 1},
+        {"secret.txt", 0, 1},
+        {"docs/x.doc", 1, 1},
+        {"other/docs/x.doc", 0, 1},
+        {"x.doc", 0, 1},
+    };
+    for (const Case& c : cases) {
+        g_pWantedMember = nullptr;
+        g_pArchiveMasks = &b;
+        EXPECT_EQ(c.masks, ArchiveMemberFilter(c.name)) << c.name;
+        g_pArchiveMasks = nullptr;
+        EXPECT_EQ(c.none, ArchiveMemberFilter(c.name)) << c.name;
+    }
+    CString wanted = L"Docs\\X.DOC";
+    g_pWantedMember = &wanted;
+    EXPECT_EQ(1, ArchiveMemberFilter("docs/x.doc"));
+    EXPECT_EQ(0, ArchiveMemberFilter("docs/x.doc2"));
+    EXPECT_EQ(nullptr, g_WalkStartFolder);
+    g_pWantedMember = nullptr;
+    g_bStopExtraction = 1;
+    EXPECT_EQ(0, ArchiveMemberFilter("a.txt"));
+}
