@@ -80,17 +80,49 @@ template <class N> long long NodeMaxLengthT(const N* node, bool withRest)
     return withRest ? own + rest : own;
 }
 
-template <class N> int UnplacedPrefixLengthT(const N* node)
+// The matcher only ever compares these lengths with distances inside the data, so
+// beyond a cap their exact value makes no difference. The capped forms give the exact
+// value below cap and cap otherwise, and walk only as far along a long chain as the
+// cap needs: every node's own length is part of the sum, so once the own lengths
+// reach the cap the sum does.
+template <class N> long long SuffixMaxCapped(const N* start, long long cap)
+{
+    if (!start) return 0;
+    long long lower = 0;
+    for (const N* n = start; n; n = n->m_pNext) {
+        lower += OwnLength(n);
+        if (lower >= cap) return cap;
+    }
+    return std::min(SuffixMaxLength(start), cap);
+}
+
+template <class N> long long NodeMaxLengthCapped(const N* node, bool withRest, long long cap)
+{
+    long long own = OwnLength(node);
+    if (own >= cap) return cap;
+    if (!withRest && !node->m_pAlt) return own;
+    long long rest = SuffixMaxCapped(node->m_pNext, cap);
+    if (rest >= cap) return cap;  // with rest, or through an alternative, the sum reaches it
+    if (node->m_pAlt) own = std::max(own, AlternativesMaxLength(node->m_pAlt, rest));
+    return std::min(withRest ? own + rest : own, cap);
+}
+
+template <class N> long long UnplacedPrefixLengthCapped(const N* node, long long cap)
 {
     long long sum = 0;
     for (const N* p = node->m_pPrev; p; p = p->m_pPrev) {
         if (p->m_nStart != -1) continue;
         long long own = OwnLength(p);
-        if (p->m_pAlt) own = std::max(own, NodeMaxLengthT(p->m_pAlt, true));
+        if (p->m_pAlt) own = std::max(own, NodeMaxLengthCapped(p->m_pAlt, true, cap));
         sum += own;
-        if (sum > 0x3FFFFFFF) return 0x3FFFFFFF;
+        if (sum >= cap) return cap;
     }
-    return (int)sum;
+    return sum;
+}
+
+template <class N> int UnplacedPrefixLengthT(const N* node)
+{
+    return (int)UnplacedPrefixLengthCapped(node, 0x3FFFFFFF);
 }
 
 template <class N> bool HasPlacedPredecessorT(const N* node)
@@ -166,7 +198,8 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
                 if (p->m_nEnd >= 0) { L = p->m_nEnd; found = true; break; }
             if (!found) {
                 long long X = OwnLength(n);
-                if (n->m_pAlt) X = std::max(X, NodeMaxLengthT(n->m_pAlt, true));
+                // Only whether X reaches J matters: L is held at -1 below.
+                if (n->m_pAlt) X = std::max(X, NodeMaxLengthCapped(n->m_pAlt, true, (long long)J + 1));
                 long long l = (long long)J - X - 1;
                 L = l < -1 ? -1 : (int)l;
             }
@@ -306,13 +339,14 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
     if (K->m_pPrev && K->m_pPrev->m_nEnd >= 0) {
         lowerOut = K->m_pPrev->m_nEnd + 1;
     } else {
-        long long l = (long long)n->m_nStart - UnplacedPrefixLengthT(n);
+        long long l = (long long)n->m_nStart - UnplacedPrefixLengthCapped(n, (long long)n->m_nStart + 1);
         lowerOut = l < 0 ? 0 : (int)l;
         if (lowerOut == n->m_nStart) lowerOut = n->m_nEnd + 1;
     }
     long long Y = MatchBytes(n);
-    if (n->m_pAlt) Y = std::max(Y, NodeMaxLengthT(n->m_pAlt, true));
-    if (next) Y += NodeMaxLengthT(next, true);
+    // upper' is held to the data length, so Y matters only up to it.
+    if (n->m_pAlt) Y = std::max(Y, NodeMaxLengthCapped(n->m_pAlt, true, length));
+    if (next) Y += NodeMaxLengthCapped(next, true, length);
     long long u = (long long)n->m_nEnd + 1 + Y;
     upperOut = u < length ? (int)u : length;
     if (g_ScanEnd < upperOut) g_ScanEnd = upperOut;
@@ -345,7 +379,7 @@ template <class N> int AdvanceScanT(N* R, int length)
             if (ns > length) ns = length;
         } else {
             long long X = OwnLength(R);
-            if (R->m_pAlt) X = std::max(X, NodeMaxLengthT(R->m_pAlt, true));
+            if (R->m_pAlt) X = std::max(X, NodeMaxLengthCapped(R->m_pAlt, true, (long long)length + 1));
             ns = (long long)g_ScanEnd - X > G0 ? (long long)g_ScanEnd - X : (long long)G0 + X;
             if (ns < 0) ns = g_ScanEnd;
             if (ns > length) ns = length;
