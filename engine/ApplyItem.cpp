@@ -243,9 +243,9 @@ void CSearchItem::ReplaceAllInText(int encoding, CString& text, int* counter, in
             ReplaceLiteral(*this, text, out);
         } else {
             MatchCaseScope caseScope(m_bMatchCase);
-            const bool cached = (encoding == TE_UTF8 ? (void*)m_pUtf8Searcher
-                                 : encoding == TE_UTF16LE ? (void*)m_pUnicodeSearcher
-                                                          : (void*)m_pAnsiSearcher) != nullptr;
+            const CSearcher* cached = encoding == TE_UTF8      ? static_cast<CSearcher*>(m_pUtf8Searcher)
+                                      : encoding == TE_UTF16LE ? static_cast<CSearcher*>(m_pUnicodeSearcher)
+                                                               : static_cast<CSearcher*>(m_pAnsiSearcher);
             // Without a searcher of this encoding the narrowed texts are of another one.
             if (!cached) NarrowTexts(encoding);
             CSearcher* searcher = GetOrCreateSearcher(encoding);

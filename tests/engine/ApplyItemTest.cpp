@@ -281,6 +281,21 @@ TEST_F(ApplyItemTest, SearcherFollowsTheTextsOfEachPreparation)
     EXPECT_EQ(text.Str(), std::wstring(L"2"));
 }
 
+TEST_F(ApplyItemTest, SearchingInAnotherEncodingThanPrepared)
+{
+    // The texts were narrowed for ANSI; a UTF-16 search must not read them as UTF-16.
+    CSearchItem item;
+    item.m_bRegExpr = 1;
+    item.m_strSearch = L"\x00e9+[0-9]";
+    item.m_strReplace = L"[%1]";
+    ASSERT_TRUE(item.PrepareForText(nullptr, TE_ANSI));
+    CString text = L"a \x00e9" L"42 b";
+    int count = 0;
+    item.ReplaceAllInText(TE_UTF16LE, text, &count, 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(text.Str(), std::wstring(L"a [42] b"));
+}
+
 TEST_F(ApplyItemTest, PatternThatDoesNotCompileChangesNothing)
 {
     for (int encoding : kEncodings) {
