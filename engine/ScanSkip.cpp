@@ -419,8 +419,20 @@ template <class Node> void CScanSkipSet::PrepareT(Node* head, int matchCase)
 {
     const int want = matchCase ? 1 : 0;
     if (m_nBuiltFor == want) return;
-    m_Skips.clear();
-    for (Node* n = head; n; n = n->m_pNext) m_Skips[n].Build(n, want != 0);
+    m_Flat.clear();
+    m_Map.clear();
+    int count = 0;
+    for (Node* n = head; n; n = n->m_pNext) ++count;
+    if (count <= 16) {
+        m_Flat.resize((size_t)count);
+        int i = 0;
+        for (Node* n = head; n; n = n->m_pNext, ++i) {
+            m_Flat[(size_t)i].node = n;
+            m_Flat[(size_t)i].skip.Build(n, want != 0);
+        }
+    } else {
+        for (Node* n = head; n; n = n->m_pNext) m_Map[n].Build(n, want != 0);
+    }
     m_nBuiltFor = want;
 }
 

@@ -62,15 +62,27 @@ public:
     // Rebuilds the tables when the case setting differs from the one they were built for.
     void Prepare(CGrepExpression* head, int matchCase);
     void Prepare(CUnicodeExpression* head, int matchCase);
+    // The active table of a node of the chain, null when it has none. Chains are
+    // short as a rule: a few compares beat hashing; long ones use the map.
     const CScanSkip* Find(const void* node) const
     {
-        auto it = m_Skips.find(node);
-        return it == m_Skips.end() || !it->second.IsActive() ? nullptr : &it->second;
+        if (m_Map.empty()) {
+            for (const Entry& e : m_Flat)
+                if (e.node == node) return e.skip.IsActive() ? &e.skip : nullptr;
+            return nullptr;
+        }
+        auto it = m_Map.find(node);
+        return it == m_Map.end() || !it->second.IsActive() ? nullptr : &it->second;
     }
 
 private:
+    struct Entry {
+        const void* node;
+        CScanSkip skip;
+    };
     template <class Node> void PrepareT(Node* head, int matchCase);
-    std::unordered_map<const void*, CScanSkip> m_Skips;
+    std::vector<Entry> m_Flat;
+    std::unordered_map<const void*, CScanSkip> m_Map;
     int m_nBuiltFor = -1;
 };
 

@@ -420,7 +420,7 @@ int CPatternSearcherT<D, Node, RNode>::Search(char* dataIn, int bytesLeft, int b
     // stepped over as AdvanceScan would step, without an attempt; their line breaks
     // are counted in one go when the stepping ends.
     const CScanSkip* skipR = g_bScanSkipping ? m_Skips.Find(R) : nullptr;
-    const bool lonelySet = R->m_bIsSet && !R->m_pNext && R->m_nMin > 0;
+    bool lonelySet = R->m_bIsSet && !R->m_pNext && R->m_nMin > 0;
     if (skipR && (R->m_nMin == 0 || lonelySet)) skipR = nullptr;
     long long unplacedX = 0;
     if (skipR && !R->m_bIsSet) {
@@ -545,6 +545,7 @@ int CPatternSearcherT<D, Node, RNode>::Search(char* dataIn, int bytesLeft, int b
             atFileStart = false;
             R = m_pOrderHead;
             skipR = nullptr;  // the order changed; plain attempts from here
+            lonelySet = false;
         }
         if (g_ScanStart >= searched) return -1;
         g_ScanEnd = std::min(g_ScanStart + W, searched);
