@@ -63,7 +63,7 @@ extern uint32_t g_nBitCount;
 
 // The work area: its first OUTPUT_WINDOW_SIZE bytes are the output window; the shrink
 // decoder lays its code tables over the whole area instead.
-extern unsigned char g_DecodeWorkArea[DECODE_WORK_AREA_SIZE];
+alignas(16) extern unsigned char g_DecodeWorkArea[DECODE_WORK_AREA_SIZE];
 // Fill position of the output window.
 extern uint32_t g_nWindowPos;
 // The unshrink output buffer (the extractor's locked m_hOutBuffer, UNSHRINK_OUTPUT_ALLOC bytes).
@@ -109,7 +109,7 @@ int NextMemberByte();
 // Makes the bytes set aside, and the member bytes not yet read, readable again.
 void RestoreInput();
 
-// Continues the CRC-32 over the data and writes them. 0 done; non-zero when the write
+// Continues the CRC-32 over the data and writes them. 0 done; WRITE_FAILED when the write
 // failed now or an earlier write of the member failed.
 int FlushOutput(const unsigned char* data, uint32_t length);
 // Pumps the window's messages, then writes the bytes to the output file unbuffered; the

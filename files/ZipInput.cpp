@@ -26,7 +26,7 @@ int g_bEndOfData = 0;
 uint32_t g_nBitBuffer = 0;
 uint32_t g_nBitCount = 0;
 
-unsigned char g_DecodeWorkArea[DECODE_WORK_AREA_SIZE];
+alignas(16) unsigned char g_DecodeWorkArea[DECODE_WORK_AREA_SIZE];
 uint32_t g_nWindowPos = 0;
 unsigned char* g_pOutBuffer = nullptr;
 
@@ -245,10 +245,10 @@ int FlushOutput(const unsigned char* data, uint32_t length)
     if (length == 0)
         return 0;
     if (g_nWriteFailure)
-        return 1;
+        return g_nWriteFailure;
     if (WriteOutputData(data, length) < length) {
         g_nWriteFailure = WRITE_FAILED;
-        return 1;
+        return g_nWriteFailure;
     }
     return 0;
 }
