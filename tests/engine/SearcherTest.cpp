@@ -176,6 +176,9 @@ const MatchCase kMatches[] = {
     {"+2+[0-9]", "1 22 333", 1, "2:22|5:333"},
     {"+-2[0-9]", "12345", 1, "0:12|2:34|4:5"},
     {"?=[0-9]", "x=7 y=", 1, "0:x=7"},
+    {"x+0?y", "xay xaby", 1, "4:xaby"},
+    {"(abc", "x(abc", 1, "1:(abc"},
+    {"[abc", "x[abc", 1, "1:[|2:a|3:b|4:c"},  // an unterminated class is a set of what follows
     // Classes.
     {"[abc]", "xbz", 1, "1:b"},
     {"[a-c]", "XBZ", 0, "1:B"},
