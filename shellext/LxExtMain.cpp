@@ -1,26 +1,36 @@
-// The context-menu extension's library entry and COM exports.
-#include <windows.h>
-#include <objbase.h>
+// The context-menu extension's library entry and its two exports.
+#include "ShellExt.h"
+#include "ShellExtClsid.h"
+#include <new>
 
-static HINSTANCE s_module = nullptr;
-static LONG s_locks = 0;
+HINSTANCE g_hModule = nullptr;
+int g_cLiveObjects = 0;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
-    if (reason == DLL_PROCESS_ATTACH) {
-        s_module = module;
-        DisableThreadLibraryCalls(module);
-    }
+    if (reason == DLL_PROCESS_ATTACH)
+        g_hModule = module;
     return TRUE;
 }
 
-extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID, REFIID, void** ppv)
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
 {
-    if (ppv) *ppv = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (!IsEqualCLSID(rclsid, CLSID_ShellExt))
+        return CLASS_E_CLASSNOTAVAILABLE;
+    CShellExtClassFactory* factory = new (std::nothrow) CShellExtClassFactory;
+    if (!factory)
+        return E_OUTOFMEMORY;
+    // Held for the query, so that a failed query destroys the factory at once.
+    factory->AddRef();
+    HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
 }
 
-extern "C" HRESULT __stdcall DllCanUnloadNow()
+STDAPI DllCanUnloadNow()
 {
-    return s_locks == 0 ? S_OK : S_FALSE;
+    return g_cLiveObjects == 0 ? S_OK : S_FALSE;
 }

@@ -1,0 +1,47 @@
+// What the context-menu command shares with the main program: its registry profile, its
+// work folder, the selection script it reads, its command line, and starting it. The
+// library links nothing of the main program, so these are its own small copies.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+extern const wchar_t kFlagsKey[];     // the main program's profile section "Flags"
+extern const wchar_t kSettingsKey[];  // ... and "Settings"
+extern const wchar_t kCaptionKey[];   // the configured menu caption (HKEY_LOCAL_MACHINE)
+extern const wchar_t kScriptName[];   // "EXPLORER.LXS"
+
+// Longest string value read from the registry, in characters (the terminator excluded).
+const size_t kMaxRegistryString = 259;
+// Longest configured menu caption.
+const size_t kMaxCaption = 63;
+
+// Empties the text first; TRUE when the value exists as a plain string of at most maxChars.
+BOOL ReadRegistryString(HKEY root, const wchar_t* key, const wchar_t* value, std::wstring& out,
+                        size_t maxChars = kMaxRegistryString);
+// TRUE when the Flags value exists as a DWORD of exactly four bytes.
+BOOL ReadOptionFlag(const wchar_t* value, DWORD& out);
+BOOL ReadMenuCaption(std::wstring& out);
+// The work folder with a trailing backslash; creates nothing.
+void ResolveWorkFolder(std::wstring& out, const wchar_t* settingsKey);
+BOOL GetShellFolderPath(HWND window, int folderId, std::wstring& out);
+// This library's own file name.
+std::wstring ModuleFileName();
+
+// A name as the main program can take it back: the short form of the name when the long
+// one holds a character the carrier cannot hold (';' in a path value, or a character
+// outside the ANSI code page in the script); the name itself when there is no better one.
+std::wstring PathForCommandLine(const std::wstring& path);
+// The script's bytes for the items, in the order given; an item that no longer exists, or
+// whose name the ANSI code page cannot carry, is left out. Sets folderSeen when a folder
+// was written.
+std::string BuildSelectionScript(const std::vector<std::wstring>& items, int& folderSeen);
+// Creates the file anew with the bytes; a failed write leaves no half-written file.
+BOOL WriteWholeFile(const std::wstring& file, const std::string& bytes);
+
+// A switch value in double quotes, in the main program's grammar: a quote inside the value
+// is written as backslash-quote, every other character as it is.
+std::wstring QuoteSwitchValue(const std::wstring& value);
+// The parameter text of the command for the current selection (without the Start Menu case).
+std::wstring BuildParameterText();
+void LaunchMainProgram(const std::wstring& parameters);
