@@ -104,6 +104,9 @@ void SplitWithoutSemicolon(CString& text, CString& mask)
         SplitAtLastBackslash(text, mask);
         return;
     }
+    // A drive alone ("D:") is the current folder of that drive: as a mask it could match
+    // no file, since no file name holds a colon.
+    if (text.GetLength() == 2 && text[1] == L':') return;
     if (!HasBackslash(text)) {
         // A bare name: a mask in the current folder.
         mask = text;

@@ -285,6 +285,10 @@ bool CSearchScript::SaveScript(const wchar_t* fileName)
     CString temp;
     try {
         if (m_strFile.IsEmpty()) CFileException::Throw(CFileException::badPath, ERROR_INVALID_NAME, m_strFile);
+        // Opening a read-only file for writing fails; replacing it must fail the same way.
+        DWORD oldAttributes = GetFileAttributesW(m_strFile);
+        if (oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_READONLY))
+            CFileException::ThrowOsError(ERROR_ACCESS_DENIED, m_strFile);
         temp = CreateTempBeside(m_strFile);
         {
             CFile file(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
@@ -294,6 +298,11 @@ bool CSearchScript::SaveScript(const wchar_t* fileName)
         }
         if (!MoveFileExW(temp, m_strFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             CFileException::ThrowOsError((long)GetLastError(), m_strFile);
+        // The new file would otherwise show a hidden or system script to the user.
+        const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        if (oldAttributes != INVALID_FILE_ATTRIBUTES && !(oldAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            (oldAttributes & kept))
+            SetFileAttributesW(m_strFile, (oldAttributes & (kept | FILE_ATTRIBUTE_ARCHIVE)));
     } catch (CFileException& e) {
         if (!temp.IsEmpty()) DeleteFileW(temp);
         e.m_strFileName = m_strFile;
@@ -303,6 +312,9 @@ bool CSearchScript::SaveScript(const wchar_t* fileName)
         if (!temp.IsEmpty()) DeleteFileW(temp);
         e.ReportError();
         return false;
+    } catch (...) {
+        if (!temp.IsEmpty()) DeleteFileW(temp);
+        throw;
     }
     return true;
 }

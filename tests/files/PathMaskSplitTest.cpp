@@ -60,6 +60,7 @@ TEST_F(SplitPathMaskTest, SplitsAndCompletes)
         {L"{T}Sub\\", L"{T}Sub\\", L""},
         {L"{T}missing.txt", L"{T}", L"missing.txt"},
         {L"C:;*.txt", L"{T}", L"*.txt"},
+        {L"C:", L"{T}", L""},
         {L"\\;*.txt", L"C:\\", L"*.txt"},
         {L"\\Windows\\;*.txt", L"C:\\Windows\\", L"*.txt"},
         {L"\\\\server\\share\\;*.txt", L"\\\\server\\share\\", L"*.txt"},

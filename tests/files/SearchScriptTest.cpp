@@ -986,3 +986,27 @@ TEST_F(SearchScriptTest, EveryCutAtTheWindowEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// A read-only script is protected by its user: saving over it fails as opening it for
+// writing would, and the file stays as it was. A hidden script stays hidden.
+TEST_F(SearchScriptTest, SavingKeepsReadOnlyFilesAndHiddenAttribute)
+{
+    CString name = m_temp.Write(L"ro.lxs", "old");
+    SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY);
+    CSearchScript script;
+    AddItem(script, L"a", L"b");
+    EXPECT_FALSE(script.SaveScript(name));
+    EXPECT_EQ(1u, Boxes().size());
+    EXPECT_EQ("old", LxTest::ReadFile(name));
+    SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL);
+
+    CString hidden = m_temp.Write(L"h.lxs", "old");
+    SetFileAttributesW(hidden, FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(script.SaveScript(hidden));
+    EXPECT_NE(0u, GetFileAttributesW(hidden) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_NE(std::string::npos, LxTest::ReadFile(hidden).find("[Search]"));
+}
+
+}  // namespace
