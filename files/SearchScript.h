@@ -62,6 +62,11 @@ public:
     // Writes the text in the script's encoding, up to its first zero byte.
     void WriteScriptText(CFile& file, const CString& text);
 
+    // Character-conversion scripts (CharConversion.cpp): whether the comment makes this
+    // script a byte map, and the conversion of a whole file through it into output.
+    bool IsCharConversionScript() const;
+    int ConvertCharacters(const wchar_t* inputName, CFile& output);
+
     // Loads a script file (name null or empty: only the options are dropped). A file that
     // holds neither search text nor pairs is read as a plain list of alternating search
     // and replace lines. A file that cannot be read is reported, and leaves the script
