@@ -9,7 +9,7 @@
 
 namespace {
 
-struct ItemSpec {
+struct ItemFields {
     const wchar_t* search;
     const wchar_t* binarySearch;
     const wchar_t* replace;
@@ -19,9 +19,9 @@ struct ItemSpec {
 
 const wchar_t kMarker[] = L"Binary mode -->>";
 
-void AddItems(CSearchScript& script, std::initializer_list<ItemSpec> specs)
+void AddItems(CSearchScript& script, std::initializer_list<ItemFields> fields)
 {
-    for (const ItemSpec& s : specs) {
+    for (const ItemFields& s : fields) {
         CSearchItem* item = new CSearchItem;
         item->m_strSearch = s.search;
         item->m_strBinarySearch = s.binarySearch;
@@ -99,7 +99,7 @@ TEST_F(CharConversionTest, CommentMakesAConversionScript)
 
 struct TableCase {
     const char* name;
-    std::initializer_list<ItemSpec> items;
+    std::initializer_list<ItemFields> items;
     int encoding;
     std::string input;
     std::string output;
