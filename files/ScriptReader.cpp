@@ -436,7 +436,7 @@ void CSearchScript::LoadScript(CSearchItem* templateItem, const wchar_t* fileNam
     CFile file;
     try {
         CFileException error;
-        if (!file.Open(name, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) throw error;
+        if (!file.Open(name, CFile::modeRead | CFile::typeBinary, &error)) throw error;
         RemoveAllItems();
         m_PathMasks.RemoveAll();
         m_strFile = name;
