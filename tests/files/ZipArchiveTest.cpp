@@ -524,3 +524,25 @@ TEST(ZipMemberFilter, SelectionRules)
     g_bStopExtraction = 1;
     EXPECT_EQ(0, ArchiveMemberFilter("a.txt"));
 }
+
+TEST_F(ZipExtract, DeflatedMembers)
+{
+    std::string text;
+    for (int i = 0; i < 7000; ++i) text += (char)(' ' + (i * 7) % 95);
+    Archive a;
+    a.members.push_back(Member("small.txt", "deflated hello", 8));
+    a.members.push_back(Member("big/text.txt", text + text + text + text + text + text + text + text + text + text, 8));
+    Member bad("bad.txt", "never whole", 8);
+    bad.rawData = std::string("\x07\x00\x00", 3);  // a block of type 3
+    a.members.push_back(bad);
+    Member cut("cut.txt", text, 8);
+    cut.rawData = ZipTest::DeflateFixed(text).substr(0, 1000);  // ends before its last block
+    a.members.push_back(cut);
+    a.members.push_back(Member("stored.txt", "after them", 0));
+    CString folder = Matching(a.Build());
+    EXPECT_EQ((std::vector<CString>{L"big\\text.txt", L"small.txt", L"stored.txt"}), Files(folder));
+    EXPECT_EQ("deflated hello", LxTest::ReadFile(folder + L"small.txt"));
+    EXPECT_EQ(text.size() * 10, LxTest::ReadFile(folder + L"big\\text.txt").size());
+    EXPECT_EQ(a.members[1].data, LxTest::ReadFile(folder + L"big\\text.txt"));
+    EXPECT_EQ("after them", LxTest::ReadFile(folder + L"stored.txt"));
+}
