@@ -5,6 +5,7 @@
 #define IDR_MAINFRAME               128
 
 // Strings of the engine and the file services.
+#define IDS_PROCESSING_FILE         2100
 #define IDS_FOUND_FILES_IN_DIRS     2114
 #define IDS_BINARY_PREFIX_DEFAULT   2115
 #define IDS_LINE_PREFIX_DEFAULT     2116

@@ -4,6 +4,8 @@
 // on this.
 #pragma once
 #include "framework/LxWnd.h"
+#include "results/CachedHit.h"
+#include "results/ResultLineText.h"
 
 class CSearchListBox : public CWnd {
 public:
@@ -32,12 +34,24 @@ public:
         m_nLeftMargin = m_bTreeMode ? line : 0;
     }
 
+    // The caret line's kind (LineKindText, LineKindBinary or LineKindNone) with a copy
+    // of its record in out; LineKindNone when the list is empty or index is -1.
+    int GetLineKind(int index, CCachedHit& out) const { return ::GetLineKind(m_Lines, index, out); }
+    // The plain form of a line, with the found segments between the before-hit and
+    // after-hit texts.
+    void ToPlainText(CString& text) const { ResultLineToPlainText(text, m_strBeforeHit, m_strAfterHit); }
+
     // Pixels kept free at the left of every line (the tree column).
     int m_nLeftMargin = 0;
+    // What the plain form puts for MARK_FOUND_BEGIN and MARK_FOUND_END.
+    CString m_strBeforeHit;
+    CString m_strAfterHit;
     int m_nHitSpacing = 0;
     // Lines go to the window; cleared for windowless runs.
     int m_bShowInWindow = 1;
     int m_bTreeMode = 1;
+    // Records of the visible lines, index for index with the control's items.
+    CCachedHitArray m_Lines;
 };
 
 // The item preparation's call: a null list is left alone.
