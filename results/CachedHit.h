@@ -39,7 +39,7 @@ public:
 class CCachedHit {
 public:
     CCachedHit() = default;
-    CCachedHit(const CString& text) : m_strText(text) {}
+    explicit CCachedHit(const CString& text) : m_strText(text) {}
     CCachedHit(const CString& text, const CHitInfo& hit) : m_strText(text) { m_Hits.Add(hit); }
 
     CString m_strText;
