@@ -51,6 +51,19 @@ private:
     // Takes whole bytes into the bit buffer until it holds at least n bits or the data end.
     inline void Fill(uint32_t n)
     {
+        if (m_bitCount >= n)
+            return;
+        if (g_nBytesLeft >= 4) {
+            // As many whole bytes as the bit buffer holds, in one step.
+            const unsigned char* p = g_pReadPtr;
+            uint32_t k = (32 - m_bitCount) >> 3;
+            for (uint32_t i = 0; i < k; ++i)
+                m_bits |= (uint32_t)p[i] << (m_bitCount + 8 * i);
+            m_bitCount += 8 * k;
+            g_pReadPtr += k;
+            g_nBytesLeft -= (int32_t)k;
+            return;
+        }
         while (m_bitCount < n) {
             int c;
             if (g_nBytesLeft > 0) {
@@ -112,6 +125,7 @@ private:
         return FlushOutput(m_window, n) == 0;
     }
     int Copy(uint32_t length, uint32_t distance);
+    int FastCodes(const CHuffmanEntry* literals, int literalWidth, const CHuffmanEntry* distances, int distanceWidth);
     int StoredBlock();
     int FixedBlock();
     int DynamicBlock();
@@ -197,10 +211,119 @@ int CInflater::StoredBlock()
     return INFLATE_OK;
 }
 
+// The bulk of a block: while the input holds more than any item needs and the window has
+// room for the longest copy, items decode with the whole state in locals (byte stores
+// into the window would otherwise force every member back to memory). -1 when those
+// bounds are reached, else the block's status.
+int CInflater::FastCodes(const CHuffmanEntry* literals, int literalWidth, const CHuffmanEntry* distances,
+                         int distanceWidth)
+{
+    unsigned char* in = g_pReadPtr;
+    unsigned char* const start = in;
+    // An item takes at most 48 bits: one refill of up to eight bytes covers it.
+    const unsigned char* const inLimit = in + (g_nBytesLeft - 8);
+    uint64_t bits = m_bits;
+    uint32_t count = m_bitCount;
+    unsigned char* const window = m_window;
+    uint32_t pos = m_pos;
+    uint64_t total = m_total;
+    const uint64_t literalMask = (1u << literalWidth) - 1;
+    const uint64_t distanceMask = (1u << distanceWidth) - 1;
+    int status = -1;
+    while (in < inLimit && pos < OUTPUT_WINDOW_SIZE - 258) {
+        if (count <= 56) {
+            // Eight bytes at once (the limit above keeps them inside the buffered member
+            // data); only the whole bytes that fit count as taken.
+            uint64_t word;
+            memcpy(&word, in, sizeof word);
+            bits |= word << count;
+            in += (63 - count) >> 3;
+            count |= 56;
+        }
+        const CHuffmanEntry* e = literals + (bits & literalMask);
+        if (e->m_nOp > HUFF_OP_LITERAL && e->m_nOp != HUFF_OP_INVALID) {
+            bits >>= e->m_nBits;
+            count -= e->m_nBits;
+            e = e->m_pSub + (bits & ((1u << (e->m_nOp - HUFF_OP_LITERAL)) - 1));
+        }
+        if (e->m_nOp == HUFF_OP_INVALID) {
+            status = INFLATE_BAD_DATA;
+            break;
+        }
+        bits >>= e->m_nBits;
+        count -= e->m_nBits;
+        if (e->m_nOp == HUFF_OP_LITERAL) {
+            window[pos++] = (unsigned char)e->m_nValue;
+            ++total;
+            continue;
+        }
+        if (e->m_nOp == HUFF_OP_END_OF_BLOCK) {
+            status = INFLATE_OK;
+            break;
+        }
+        if (e->m_nOp > 13 || !distances) {
+            status = INFLATE_BAD_DATA;
+            break;
+        }
+        uint32_t length = e->m_nValue + (uint32_t)(bits & ((1u << e->m_nOp) - 1));
+        bits >>= e->m_nOp;
+        count -= e->m_nOp;
+        e = distances + (bits & distanceMask);
+        if (e->m_nOp > HUFF_OP_LITERAL && e->m_nOp != HUFF_OP_INVALID) {
+            bits >>= e->m_nBits;
+            count -= e->m_nBits;
+            e = e->m_pSub + (bits & ((1u << (e->m_nOp - HUFF_OP_LITERAL)) - 1));
+        }
+        if (e->m_nOp > 13) {
+            status = INFLATE_BAD_DATA;
+            break;
+        }
+        bits >>= e->m_nBits;
+        count -= e->m_nBits;
+        uint32_t distance = e->m_nValue + (uint32_t)(bits & ((1u << e->m_nOp) - 1));
+        bits >>= e->m_nOp;
+        count -= e->m_nOp;
+        if (distance > total) {
+            status = INFLATE_BAD_DATA;
+            break;
+        }
+        total += length;
+        uint32_t src = (pos - distance) & kWindowMask;
+        unsigned char* d = window + pos;
+        bool apart = src < pos ? distance >= length : length <= OUTPUT_WINDOW_SIZE - distance;
+        if (apart && src + length <= OUTPUT_WINDOW_SIZE) {
+            memcpy(d, window + src, length);
+        } else {
+            // Overlapping or wrapping: byte by byte, so that a run repeats what it just wrote.
+            for (uint32_t i = 0; i < length; ++i)
+                d[i] = window[(src + i) & kWindowMask];
+        }
+        pos += length;
+    }
+    // Whole bytes read ahead in this run go back to the input.
+    uint32_t back = count >> 3;
+    if (back > (uint32_t)(in - start))
+        back = (uint32_t)(in - start);
+    in -= back;
+    count -= 8 * back;
+    m_bits = (uint32_t)(bits & ((1ull << count) - 1));
+    m_bitCount = count;
+    g_nBytesLeft -= (int32_t)(in - start);
+    g_pReadPtr = in;
+    m_pos = pos;
+    m_total = total;
+    return status;
+}
+
 int CInflater::Codes(const CHuffmanEntry* literals, int literalWidth, const CHuffmanEntry* distances,
                      int distanceWidth)
 {
     for (;;) {
+        if (g_nBytesLeft >= 16 && m_pos < OUTPUT_WINDOW_SIZE - 258) {
+            int status = FastCodes(literals, literalWidth, distances, distanceWidth);
+            if (status >= 0)
+                return status;
+        }
         const CHuffmanEntry* e = Decode(literals, literalWidth);
         if (!e)
             return INFLATE_BAD_DATA;

@@ -444,6 +444,46 @@ TEST(Inflate, DamagedStreamsEndInTheirStatusKeepingWhatCameBefore)
     }
 }
 
+// Faults of codes and distances where plenty of data follow them, which the bulk decoding
+// loop meets instead of the careful one near the end of the data.
+TEST(Inflate, DamagedCodesFollowedByMoreData)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CBitWriter&)> items;
+    } const cases[] = {
+        {"literal/length code 286", [](CBitWriter& w) { FixedLiteral(w, 286); }},
+        {"distance code 30",
+         [](CBitWriter& w) {
+             FixedLiteral(w, 257);
+             w.PutCode(30, 5);
+         }},
+        {"distance before the first byte",
+         [](CBitWriter& w) {
+             FixedLiteral(w, 257);
+             w.PutCode(29, 5);  // 24577 and more, with 300 bytes written
+             w.Put(0, 13);
+         }},
+    };
+    std::string prefix;
+    for (int i = 0; i < 300; ++i)
+        prefix += (char)('a' + i % 26);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBitWriter w;
+        w.Put(1, 1);
+        w.Put(1, 2);
+        for (char ch : prefix)
+            FixedLiteral(w, (unsigned char)ch);
+        c.items(w);
+        std::string stream = w.Finish() + std::string(64, '\0');
+        CMemberHarness h;
+        DecodeResult r = h.Run(stream, Inflate);
+        EXPECT_EQ(INFLATE_BAD_DATA, r.status);
+        EXPECT_EQ(prefix, r.output);
+    }
+}
+
 // Every cut of a good stream fails with status 1, and what it wrote is the start of the
 // data.
 TEST(Inflate, EveryCutOfAStreamEndsInStatusOne)
