@@ -128,7 +128,9 @@ enum {
     INFLATE_BAD_BLOCK = 2,       // invalid block type or invalid code lengths
     INFLATE_NO_MEMORY = 3
 };
-// Method 8 (raw deflate, RFC 1951). Everything decoded before a failure has been flushed.
+// Method 8 (raw deflate, RFC 1951). Everything decoded before a failure has been flushed;
+// a distance that reaches before the member's first byte is damage, and a failed write
+// ends decoding (g_nWriteFailure tells it from damage).
 int Inflate();
 
 // Method 1 (shrinking, dynamic LZW with partial clearing). Always 0: damaged data give
@@ -145,7 +147,8 @@ enum {
     EXPLODE_INPUT_MISMATCH = 5   // the input was not used up exactly
 };
 // Method 6 (imploding). flags: the member's general purpose flags (bit 1: 8192-byte
-// dictionary, bit 2: three trees); uncompressedSize: the member's uncompressed size.
+// dictionary, bit 2: three trees); uncompressedSize: the member's uncompressed size, which
+// bounds the output. Data that end before it stop decoding there (status 5).
 int Explode(unsigned flags, uint32_t uncompressedSize);
 
 // ---- Huffman tables ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ZipDecodeHarness.h"
 #include "files/Crc32.h"
 #include <gtest/gtest.h>
+#include <io.h>
 #include <unordered_map>
 
 using namespace ZipFixture;
@@ -241,4 +242,39 @@ TEST(Unshrink, DamagedStreamsEndCleanly)
     std::vector<DecodeResult> results = h.RunUnwritten(garbage, Unshrink);
     for (const DecodeResult& r : results)
         EXPECT_EQ(0, r.status);
+}
+
+// A failed write is reported on the standard error stream for every flush, and decoding
+// goes on to the end of the data.
+TEST(Unshrink, AFailedWriteIsReportedAndDecodingGoesOn)
+{
+    LxTest::TempFolder folder;
+    CString readOnlyPath = folder.Write(L"ro.bin", "x");
+    FILE* readOnly = _wfopen(readOnlyPath.GetString(), L"rb");
+    ASSERT_TRUE(readOnly);
+    CString errPath = folder / L"stderr.txt";
+    FILE* err = _wfopen(errPath.GetString(), L"wb");
+    ASSERT_TRUE(err);
+
+    std::string data = RepetitiveText(100000, 9);  // two flushes of the output buffer
+    CShrinkEncoder encoder;
+    std::string stream = encoder.Encode(data);
+    CMemberHarness h;
+    fflush(stderr);
+    int saved = _dup(2);
+    _dup2(_fileno(err), 2);
+    DecodeResult r = h.Run(stream, [&] {
+        g_pOutputFile = readOnly;
+        return Unshrink();
+    });
+    fflush(stderr);
+    _dup2(saved, 2);
+    _close(saved);
+    fclose(err);
+    fclose(readOnly);
+
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(WRITE_FAILED, r.writeFailure);
+    EXPECT_EQ(Crc(data), r.crc);
+    EXPECT_EQ("unshrink:  flush() error (2)\nunshrink:  flush() error (2)\n", LxTest::ReadFile(errPath));
 }
