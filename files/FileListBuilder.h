@@ -64,6 +64,11 @@ public:
     void WalkFolder(const CString& folder, int subFolders, const CFileFilterRecord* pFilter,
                     CWnd* pStatus);
     void SortFileList();
+    // Touches every file of the list: with a time text the Touch dialog accepts ("Now",
+    // or a date and a time) at once with that time, else after asking with the dialog
+    // (its attribute boxes preset from m_nAttrOr and m_nAttrAnd). The number of files
+    // touched; 0 for an empty list or when the dialog was not ended with OK.
+    unsigned int TouchFiles(const wchar_t* timeText);
     // Replaces the mask entries by those of the list.
     void ParseMaskList(const CString& maskList);
 

@@ -1,8 +1,36 @@
-// Resource ids of the main program: icons, version, and the string table.
+// Resource ids of the main program: icons, version, dialogs and the string table.
 // String ids are fixed numbers: language libraries carry the same table.
 #pragma once
 
 #define IDR_MAINFRAME               128
+
+#ifndef IDC_STATIC
+#define IDC_STATIC                  (-1)
+#endif
+
+// Dialog templates.
+#define IDD_TOUCH                   108
+
+// Commands of every dialog (the framework's numbers).
+#define ID_HELP                     0xE146
+
+// Controls of the Touch dialog.
+#define IDC_TOUCH_UPDATE            3
+#define IDC_TOUCH_TIME              1001
+#define IDC_TOUCH_ADD_SECONDS       1002
+#define IDC_TOUCH_DATE              1003
+#define IDC_TOUCH_TIME_ONLY         1091
+#define IDC_TOUCH_ATTRIBUTES_ONLY   1092
+#define IDC_TOUCH_READ_ONLY         1093
+#define IDC_TOUCH_ARCHIVE           1094
+#define IDC_TOUCH_HIDDEN            1095
+#define IDC_TOUCH_SYSTEM            1096
+#define IDC_TOUCH_TIME_AND_ATTRIBUTES 1097
+#define IDC_TOUCH_SET_CREATION      1098
+#define IDC_TOUCH_SET_ACCESS        1099
+
+// Strings of the framework's data exchange.
+#define IDS_PARSE_INT               0xF110
 
 // Strings of the engine and the file services.
 #define IDS_PROCESSING_FILE         2100
