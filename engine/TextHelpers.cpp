@@ -120,6 +120,9 @@ template <class Str, class Ch> int FindGroupEndT(const Str& text)
 
 int WideToNarrow(const wchar_t* text, int count, CByteString& out, int encoding)
 {
+    // A negative count is the C convention for "up to the terminating zero"; taking it
+    // as an empty text would silently drop what the caller meant to write.
+    if (count < 0 && text) count = (int)wcslen(text);
     if (count <= 0 || !text) {
         out.Empty();
         return 0;

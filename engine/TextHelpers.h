@@ -14,6 +14,7 @@
 // character, invalid bytes are replaced by the platform) ---
 
 // Encoding 3: raw UTF-16LE bytes; 2: UTF-8; anything else: g_CodePage. Replaces out.
+// count -1 (any negative count): up to the text's terminating zero.
 int WideToNarrow(const wchar_t* text, int count, CByteString& out, int encoding);
 inline int WideToNarrow(const CString& text, CByteString& out, int encoding)
 {
