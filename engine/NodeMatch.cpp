@@ -141,6 +141,16 @@ template <class N> bool FollowsInChainT(const N* a, const N* b)
 
 inline bool IsAnchor(int op) { return op == '^' || op == '$'; }
 
+// The CR of a CR LF pair at pos: no line break of its own, the LF after it ends the
+// line. The character after the searched length is not read.
+template <class N> inline bool CrOfCrLf(const unsigned char* data, int pos, int length)
+{
+    constexpr int step = CharBytes<N>();
+    if (pos < 0 || pos + 2 * step > length) return false;
+    if (step == 1) return data[pos] == '\r' && data[pos + 1] == '\n';
+    return data[pos] == '\r' && data[pos + 1] == 0 && data[pos + 2] == '\n' && data[pos + 3] == 0;
+}
+
 template <class N> inline bool CountInRange(const N* n) { return n->m_nCount >= n->m_nMin && n->m_nCount <= n->m_nMax; }
 
 // A repeat that took no character (an empty text or alternative) takes nothing again
@@ -187,6 +197,9 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
 
     N* next = n->m_pNext;
     bool forward = true;
+    // A leading '^' after a line break takes one line-break character: an LF, or a CR
+    // that no LF follows.
+    const bool lineStartCaret = n->m_cWrittenOp == '^' && n->m_cOp == '?' && !n->m_pPrev;
     // 3. Backward placement from a placed right neighbour.
     if (next && next->m_nStart >= 0) {
         N* prev = n->m_pPrev;
@@ -208,6 +221,11 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
             if (J != 0) {
                 while (E >= 0) {
                     int r = MatchUnitBackward(n, data, L, E);
+                    if (r >= 0 && lineStartCaret && CrOfCrLf<N>(data, r, length)) {
+                        n->m_strMatch.Empty();
+                        n->m_nStart = n->m_nEnd = -1;
+                        r = -1;
+                    }
                     if (r < 0) break;
                     if (n->m_bIsSet) n->m_nCount = SetRunCount(n);
                     else ++n->m_nCount;
@@ -278,6 +296,11 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
             if (P >= 0) {
                 for (;;) {
                     int r = MatchUnitForward(n, data, J, E);
+                    if (r >= 0 && lineStartCaret && CrOfCrLf<N>(data, E, length)) {
+                        n->m_strMatch.Empty();
+                        n->m_nStart = n->m_nEnd = -1;
+                        r = -1;
+                    }
                     if (r >= 0) {
                         if (n->m_bIsSet) n->m_nCount = SetRunCount(n);
                         else ++n->m_nCount;

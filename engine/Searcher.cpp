@@ -286,10 +286,13 @@ void CPatternSearcherT<D, Node, RNode>::SetCaretForm(bool fileStart)
         m_pHead->m_nMin = 0;
         m_pHead->m_nMax = m_nCaretMax;
     } else {
-        // One line-break character must stand right before the text that follows.
+        // One line break must stand right before the text that follows: one character,
+        // an LF or a CR (the matcher lets it take the LF of a CR LF pair only, so that
+        // a line never seems to start between the two). Two characters would let it
+        // take both breaks around an empty line and pass that line over.
         m_pHead->m_cOp = '?';
         m_pHead->m_nMin = 1;
-        m_pHead->m_nMax = kCharBytes == 1 ? 1 : 2;
+        m_pHead->m_nMax = 1;
     }
     m_pOrderHead = Node::BuildMatchOrder(this, m_pHead);
 }
@@ -348,9 +351,14 @@ bool CPatternSearcherT<D, Node, RNode>::Accept(int searched, int fileOffset, boo
     // after the byte-order mark, so its start is offset 0 as well.
     if (head->m_cWrittenOp == '^' && head->m_strSource.GetLength() == 2 && !(fileOffset == 0 && S == 0))
         return false;
-    // ‹$$›: the very end of the file, only when the data runs to it.
-    if (m_pLast->m_cWrittenOp == '$' && m_pLast->m_strSource.GetLength() == 2 && !(endsFile && E == searched))
-        return false;
+    // ‹$$›: the very end of the file, only when the data runs to it: the end of the
+    // text or the line break that ends the last line, an LF or a CR (taken with the
+    // line feed added after the data) or a CR LF pair (which leaves no room for it).
+    if (m_pLast->m_cWrittenOp == '$' && m_pLast->m_strSource.GetLength() == 2) {
+        const String& took = m_pLast->m_strMatch;
+        const bool crlf = took.GetLength() == 2 && took[0] == '\r' && took[1] == '\n';
+        if (!(endsFile && (E == searched || (crlf && E == m_nValid)))) return false;
+    }
     // The file-start form of '^' may only take the very start of the file.
     if (atFileStart && head->m_strMatch.IsEmpty() && S > 0) return false;
     if (!CheckSubSearchers()) return false;
@@ -536,6 +544,7 @@ int CPatternSearcherT<D, Node, RNode>::Search(char* dataIn, int bytesLeft, int b
         }
 
         const int G0 = g_ScanStart;
+        const int linesBefore = *lineCount, breakBefore = *lastLineBreak;
         AdvanceScan(this, R, searched);
         CountBreaks(G0, g_ScanStart, F, lastLineBreak, lineCount);
         m_bReady = 0;
@@ -546,6 +555,13 @@ int CPatternSearcherT<D, Node, RNode>::Search(char* dataIn, int bytesLeft, int b
             R = m_pOrderHead;
             skipR = nullptr;  // the order changed; plain attempts from here
             lonelySet = false;
+            // The file-start form placed the nodes in another order and may have stepped
+            // over a line start (the empty second line of ‹a\n\nb› for ‹^$›): the window
+            // is tried again from its start in the form for a start after a line break.
+            // Before this window no line break was passed, so no line start is lost.
+            g_ScanStart = G0;
+            *lineCount = linesBefore;
+            *lastLineBreak = breakBefore;
         }
         if (g_ScanStart >= searched) return -1;
         g_ScanEnd = std::min(g_ScanStart + W, searched);

@@ -204,6 +204,20 @@ const MatchCase kMatches[] = {
     {"abc$$", "abc\nabc\nabc", 1, "8:abc"},
     {"x$$y", "x\ny", 1, "0:x\ny"},
     {"a^b", "a\nb ab", 1, "0:a\nb"},
+    // Empty lines, also the second line of a file and in LF-only text of either width.
+    {"^$", "a\n\nb", 1, "2:"},
+    {"^$", "a\n\nb\n\nc", 1, "2:|5:"},
+    {"^$", "\nabc\n\nx", 1, "0:|5:"},
+    {"^$", "a\r\n\r\nb", 1, "3:"},
+    {"^b", "a\n\nb", 1, "3:b"},
+    // A last line that ends in a line break, CR LF as well as LF or CR, is the end of
+    // the file; an empty line after it is not.
+    {"abc$$", "x\nabc\r\n", 1, "2:abc"},
+    {"abc$$", "abc\r\nabc\r\n", 1, "5:abc"},
+    {"abc$$", "abc\n", 1, "0:abc"},
+    {"abc$$", "abc\r", 1, "0:abc"},
+    {"abc$$", "abc\n\n", 1, ""},
+    {"abc$$", "abc\r\n\r\n", 1, ""},
     // Condition groups.
     {"<*>!(script)", "<a href><script><b>", 1, "0:<a href>|16:<b>"},
     {"<*>!(a)b", "<b><ab><bc>", 1, "0:<b>|7:<bc>"},
@@ -230,6 +244,8 @@ TEST_F(SearcherTest, LineCountsOfHits)
         {"^abc", "\nabc", "1:abc@1"},
         {"b*", "ab\nb\r\n\r\nb", "1:b@0|3:b@1|8:b@3"},
         {"x+[]y", "x\n\ny x\ny", "0:x\n\ny@0|5:x\ny@2"},
+        {"^$", "a\n\n\nb", "2:@1|3:@2"},
+        {"^$", "a\r\n\r\nb\r\n\r\nc", "3:@1|8:@3"},
     };
     for (const LineCase& c : cases) {
         EXPECT_EQ(Describe(Find8(c.pattern, c.text), true), c.expected) << c.pattern;
@@ -250,6 +266,9 @@ TEST_F(SearcherTest, FinalDollarOnlyAtTheEndOfTheFile)
     big.replace(big.size() - 4, 4, "\ndef");
     EXPECT_EQ(Describe(Find8("def$$", big, 0, true), false), std::to_string(big.size() - 3) + ":def");
     EXPECT_EQ(Describe(Find8("def$", big, 0, false), false), "");
+    // A last line ending in CR LF is the end of the file only when the data ends it.
+    EXPECT_EQ(Describe(Find8("abc$$", "abc\r\n", 0, false), false), "");
+    EXPECT_EQ(Describe(Find16("abc$$", "abc\r\n", false), false), "");
     // '$' before a line break inside the data works in every buffer.
     EXPECT_EQ(Describe(Find8("def$", "def\nx", 0, false), false), "0:def");
 }
@@ -315,16 +334,13 @@ TEST_F(SearcherTest, AnchorOnlyPatterns)
             CUnicodeSearcher s(L"^$", nullptr);
             hits = FindIn(s, Widen("a\n\nb"), 2, true, 20, lastBreak, lines);
         }
-        // The 16-bit '^' takes one or two line-break characters, so there it takes
-        // both line feeds; only the 8-bit form is told here.
-        if (width == 1) {
-            EXPECT_EQ(Describe(hits, false), "12:");
-        }
+        // '^' takes the one line break before the line in both widths.
+        EXPECT_EQ(Describe(hits, false), "12:") << "width " << width;
     }
     // At the very start of a file whose first line is empty the match is empty and ends
     // at 0, where the run goes on: it comes once, and the search ends.
     EXPECT_EQ(Describe(Find8("^$", "\nabc\n\nx"), false), "0:|5:");
-    EXPECT_EQ(Describe(Find16("^$", "\nabc\n\nx"), false).substr(0, 3), "0:");
+    EXPECT_EQ(Describe(Find16("^$", "\nabc\n\nx"), false), "0:|5:");
     // A lone '$' is the empty place before each line break and at the end of the text.
     EXPECT_EQ(Describe(Find8("$", "a\nb"), false), "1:|3:");
     EXPECT_EQ(Describe(Find16("$", "a\nb"), false), "1:|3:");
@@ -554,7 +570,7 @@ std::string RandomText(std::mt19937& rng, int length, const char* alphabet)
 const char* const kDiffPatterns[] = {
     "ab", "abc", "a*b", "ab*cd", "a?b", "+2[ab]", "+3[0-9]", "*[0-9]x", "x+2-3[ab]y", "(ab|ba)", "+2(ab|b)c",
     "^a", "b$", "^ab$", "a^b", "a$$", "^^b", "[]a", "?", "+[a-c]", "(ab|cd)*x", "a!(b)", "*x!(a)b", "+-2a",
-    "ABc", "x?", "[a-c]d", "b*", "a+2?b",
+    "ABc", "x?", "[a-c]d", "b*", "a+2?b", "^$", "b$$", "^a$", "^[ab]", "^^a$$",
 };
 
 // The 8-bit and the 16-bit searcher find the same matches on the same ASCII text.
