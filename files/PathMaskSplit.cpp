@@ -95,12 +95,26 @@ void SplitAtLastBackslash(CString& text, CString& mask)
     text = text.Left(bs + 1);
 }
 
+// An existing file named by its short (8.3) alias, as the context-menu extension writes a
+// name the ANSI code page cannot hold: the walk compares masks with long names only, so
+// the mask must be the file's long name or the file would not be taken.
+void UseLongFileName(CString& text)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(text, &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    FindClose(h);
+    int bs = text.ReverseFind(L'\\');
+    text = text.Left(bs + 1) + fd.cFileName;
+}
+
 void SplitWithoutSemicolon(CString& text, CString& mask)
 {
     DWORD attrs = GetFileAttributesW(text);
     bool exists = attrs != INVALID_FILE_ATTRIBUTES;
     bool isFolder = exists && (attrs & FILE_ATTRIBUTE_DIRECTORY);
     if (HasWildcard(text) || (exists && !isFolder)) {
+        if (exists && !isFolder && !HasWildcard(text)) UseLongFileName(text);
         SplitAtLastBackslash(text, mask);
         return;
     }

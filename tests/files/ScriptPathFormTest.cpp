@@ -91,4 +91,31 @@ TEST_F(ScriptPathFormTest, TheWalkOfTheReadPairsTakesWhatWasSelected)
     EXPECT_EQ(m_folder + L"notes.log", second);
 }
 
+// A name that the ANSI code page cannot hold reaches the script as its short (8.3) form.
+// The walk compares masks with the long names it finds, so the pair must name the file
+// by its long name.
+TEST_F(ScriptPathFormTest, AShortFileNameSelectsTheFileItStandsFor)
+{
+    CString longName = m_temp.Write(L"D\x00e9j\x00e0 vu\\\x0416\x0443\x0440\x043d\x0430\x043b.txt", "x");
+    wchar_t shortBuffer[MAX_PATH];
+    DWORD n = GetShortPathNameW(longName, shortBuffer, MAX_PATH);
+    CString shortName(shortBuffer, (int)n);
+    if (n == 0 || n >= MAX_PATH || shortName == longName || Ansi(shortName).find('?') != std::string::npos)
+        GTEST_SKIP() << "no short name that the ANSI code page holds";
+
+    const CString lines[] = {shortName};
+    CSearchScript script;
+    Load(script, lines, 1);
+    ASSERT_EQ(2, script.m_PathMasks.GetSize());
+
+    CFileListBuilder builder;
+    EXPECT_EQ(1u, builder.BuildFromPairs(script.m_PathMasks, 0, nullptr, nullptr, nullptr));
+    CString found;
+    builder.m_Files.GetNext(found);
+    wchar_t longBuffer[MAX_PATH];
+    DWORD m = GetLongPathNameW(found, longBuffer, MAX_PATH);
+    EXPECT_EQ(longName, CString(longBuffer, (int)m)) << (const wchar_t*)found;
+}
+
+
 }  // namespace
