@@ -60,6 +60,14 @@ public:
     Derived* m_pNext = nullptr;  // owned: the rest of the chain
     Derived* m_pPrev = nullptr;
     Derived* m_pOrderNext = nullptr;  // next node in match order
+    // Kept with the match order, for the matcher's walks to the nearest placed node:
+    // the nearest node after (m_pEarlierNext) and before (m_pEarlierPrev) this one in
+    // the chain that comes earlier in match order. While this node is being placed,
+    // every node between it and them is still unplaced, so a walk can jump there.
+    // m_bOrderNextAfter: m_pOrderNext lies after this node in the chain.
+    Derived* m_pEarlierNext = nullptr;
+    Derived* m_pEarlierPrev = nullptr;
+    unsigned char m_bOrderNextAfter = 0;
 
     // Compiles text into this node and the nodes after it.
     virtual void Compile(const Str& text);

@@ -8,6 +8,7 @@ int g_ScanStart = 0;
 int g_ScanEnd = 0;
 CScanSkipSet* g_pScanSkips = nullptr;
 bool g_bScanSkipping = true;
+bool g_bPlacementLinks = true;
 
 namespace {
 
@@ -141,6 +142,46 @@ template <class N> bool FollowsInChainT(const N* a, const N* b)
 
 inline bool IsAnchor(int op) { return op == '^' || op == '$'; }
 
+// The nearest node after (NextWhere) or before (PrevWhere) n along the chain that
+// passes test, which never holds for an unplaced node. During a placement every node
+// between n and its m_pEarlierNext (m_pEarlierPrev) is unplaced, and so is every node
+// between an unplaced node and its own link (those come later in match order still):
+// the walk jumps over them and steps one node at a time only past a placed or empty
+// node that fails the test.
+template <class N, class Test> N* NextWhere(N* n, Test test)
+{
+    if (!g_bPlacementLinks) {
+        for (N* p = n->m_pNext; p; p = p->m_pNext)
+            if (test(p)) return p;
+        return nullptr;
+    }
+    for (N* p = n->m_pEarlierNext; p;) {
+        if (p->m_nStart == -1) p = p->m_pEarlierNext;
+        else if (test(p)) return p;
+        else p = p->m_pNext;
+    }
+    return nullptr;
+}
+
+template <class N, class Test> N* PrevWhere(N* n, Test test)
+{
+    if (!g_bPlacementLinks) {
+        for (N* p = n->m_pPrev; p; p = p->m_pPrev)
+            if (test(p)) return p;
+        return nullptr;
+    }
+    for (N* p = n->m_pEarlierPrev; p;) {
+        if (p->m_nStart == -1) p = p->m_pEarlierPrev;
+        else if (test(p)) return p;
+        else p = p->m_pPrev;
+    }
+    return nullptr;
+}
+
+template <class N> inline bool HasEnd(const N* p) { return p->m_nEnd >= 0; }
+template <class N> inline bool HasStart(const N* p) { return p->m_nStart >= 0; }
+template <class N> inline bool PlacedOrEmpty(const N* p) { return p->m_nStart != -1; }
+
 // The CR of a CR LF pair at pos: no line break of its own, the LF after it ends the
 // line. The character after the searched length is not read.
 template <class N> inline bool CrOfCrLf(const unsigned char* data, int pos, int length)
@@ -170,13 +211,13 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
     constexpr int step = CharBytes<N>();
     N* const n = N_;
 
-    // 1. Limits.
-    int I = g_ScanStart;
-    for (N* p = n->m_pPrev; p; p = p->m_pPrev)
-        if (p->m_nEnd >= 0) { I = p->m_nEnd + 1; break; }
-    int A = g_ScanEnd;
-    for (N* p = n->m_pNext; p; p = p->m_pNext)
-        if (p->m_nStart >= 0) { A = p->m_nStart; break; }
+    // 1. Limits. The nodes around n keep their state while n is placed.
+    N* const ended = PrevWhere(n, HasEnd<N>);
+    int I = ended ? ended->m_nEnd + 1 : g_ScanStart;
+    N* const started = NextWhere(n, HasStart<N>);
+    int A = started ? started->m_nStart : g_ScanEnd;
+    // A forward repeat is bounded by the first node after n that is placed or empty.
+    N* const bounding = NextWhere(n, PlacedOrEmpty<N>);
     int J = (upper >= 0 && upper < A) ? upper : A;
     int C = (lower >= 0 && lower > I) ? lower : I;
     n->m_strMatch.Empty();
@@ -206,10 +247,9 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
         if (!(prev && prev->m_nStart >= 0)) {
             forward = false;
             int L = -1;
-            bool found = false;
-            for (N* p = n->m_pPrev; p; p = p->m_pPrev)
-                if (p->m_nEnd >= 0) { L = p->m_nEnd; found = true; break; }
-            if (!found) {
+            if (ended) {
+                L = ended->m_nEnd;
+            } else {
                 long long X = OwnLength(n);
                 // Only whether X reaches J matters: L is held at -1 below.
                 if (n->m_pAlt) X = std::max(X, NodeMaxLengthCapped(n->m_pAlt, true, (long long)J + 1));
@@ -276,9 +316,7 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
                     // literal without alternatives that has no room leaves it as it was.
                     bool leaves = false;
                     if (!n->m_bIsSet && !n->m_pAlt) {
-                        int B = J;
-                        for (N* p = n->m_pNext; p; p = p->m_pNext)
-                            if (p->m_nStart != -1) { B = p->m_nStart; break; }
+                        int B = bounding ? bounding->m_nStart : J;
                         leaves = (long long)P + (long long)n->m_strText.GetLength() * step > B;
                     }
                     if (!leaves) n->m_nStart = n->m_nEnd = -1;
@@ -295,7 +333,7 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
             bool ended = false;
             if (P >= 0) {
                 for (;;) {
-                    int r = MatchUnitForward(n, data, J, E);
+                    int r = MatchUnitForwardWithin(n, data, bounding ? bounding->m_nStart : J, E);
                     if (r >= 0 && lineStartCaret && CrOfCrLf<N>(data, E, length)) {
                         n->m_strMatch.Empty();
                         n->m_nStart = n->m_nEnd = -1;
@@ -359,7 +397,11 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
         lowerOut = upperOut = -1;
         return true;
     }
-    if (K->m_pPrev && K->m_pPrev->m_nEnd >= 0) {
+    // K after n starts after n: nothing else about the nodes before it matters then.
+    const bool kFollows = next && (g_bPlacementLinks ? n->m_bOrderNextAfter != 0 : FollowsInChainT(n, K));
+    if (kFollows) {
+        lowerOut = n->m_nEnd + 1;
+    } else if (K->m_pPrev && K->m_pPrev->m_nEnd >= 0) {
         lowerOut = K->m_pPrev->m_nEnd + 1;
     } else {
         long long l = (long long)n->m_nStart - UnplacedPrefixLengthCapped(n, (long long)n->m_nStart + 1);
@@ -373,7 +415,6 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
     long long u = (long long)n->m_nEnd + 1 + Y;
     upperOut = u < length ? (int)u : length;
     if (g_ScanEnd < upperOut) g_ScanEnd = upperOut;
-    if (next && FollowsInChainT(n, K)) lowerOut = n->m_nEnd + 1;
     return true;
 }
 

@@ -52,3 +52,10 @@ class CScanSkipSet;
 extern CScanSkipSet* g_pScanSkips;
 // Tests and benchmarks: false turns every skip off.
 extern bool g_bScanSkipping;
+
+// The walks from the node being placed to the nearest placed node on either side
+// jump over runs of unplaced nodes by the links kept with the match order, so that
+// placing a chain of thousands of nodes does not walk it once per node. MatchNode
+// relies on starting from a reset chain with its match order built (as Search calls
+// it). Tests switch the jumps off (false: node by node) to prove that nothing changes.
+extern bool g_bPlacementLinks;

@@ -591,6 +591,28 @@ D* CPatternNodeT<D, Str, Ch>::LinkMatchOrder(D* node)
             }
     }
     heap.clear();
+
+    // The links of the matcher's walks: m_nEnd takes each node's place in match order
+    // (the caller resets the match state afterwards), m_nCount still holds the chain
+    // index. The nearest earlier-ordered node on each side is found with a stack of
+    // candidates, one pass each way.
+    int rank = 0;
+    for (D* p = head; p; p = p->m_pOrderNext) p->m_nEnd = rank++;
+    D* last = first;
+    while (last && last->m_pNext) last = last->m_pNext;
+    for (D* p = last; p; p = p->m_pPrev) {
+        while (!heap.empty() && heap.back()->m_nEnd > p->m_nEnd) heap.pop_back();
+        p->m_pEarlierNext = heap.empty() ? nullptr : heap.back();
+        heap.push_back(p);
+    }
+    heap.clear();
+    for (D* p = first; p; p = p->m_pNext) {
+        while (!heap.empty() && heap.back()->m_nEnd > p->m_nEnd) heap.pop_back();
+        p->m_pEarlierPrev = heap.empty() ? nullptr : heap.back();
+        heap.push_back(p);
+        p->m_bOrderNextAfter = p->m_pOrderNext && p->m_pOrderNext->m_nCount > p->m_nCount ? 1 : 0;
+    }
+    heap.clear();
     if (heap.capacity() > 4096) heap.shrink_to_fit();
     return head;
 }

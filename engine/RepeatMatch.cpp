@@ -9,6 +9,10 @@
 // node's match state) is written once as templates; only the taking of a literal and
 // of a set's members is written per width.
 
+// The set runs with their bound already found.
+int SetForwardWithin(CGrepExpression* n, const unsigned char* data, int bound, int pos);
+int SetForwardWithin(CUnicodeExpression* n, const unsigned char* data, int bound, int pos);
+
 namespace {
 
 inline bool ExactCase() { return g_MatchCase != 0; }
@@ -141,12 +145,12 @@ template <class Node> void NoteFailure(Node* n, Taken how)
     if (how == Taken::Mismatch || n->m_pAlt) n->m_nStart = n->m_nEnd = -1;
 }
 
-template <class Node> int UnitForward(Node* n, const unsigned char* data, int limit, int pos)
+// bound: the right-hand bound of the repeat, already found (RepeatBound).
+template <class Node> int UnitForward(Node* n, const unsigned char* data, int bound, int pos)
 {
     if (pos < 0) return -1;
-    int bound = RepeatBound(n, limit);
     if (n->m_bIsSet) {
-        int r = MatchSetForward(n, data, bound, pos);
+        int r = SetForwardWithin(n, data, bound, pos);
         n->m_nStart = r < 0 ? -1 : pos;
         n->m_nEnd = r;
         return r;
@@ -250,7 +254,12 @@ inline bool TakesUnit(const CUnicodeExpression* n, wchar_t c, bool exact)
 
 int MatchUnitForward(CGrepExpression* node, const unsigned char* data, int limit, int pos)
 {
-    return UnitForward(node, data, limit, pos);
+    return UnitForward(node, data, RepeatBound(node, limit), pos);
+}
+
+int MatchUnitForwardWithin(CGrepExpression* node, const unsigned char* data, int bound, int pos)
+{
+    return UnitForward(node, data, bound, pos);
 }
 
 int MatchUnitBackward(CGrepExpression* node, const unsigned char* data, int lower, int pos)
@@ -260,7 +269,11 @@ int MatchUnitBackward(CGrepExpression* node, const unsigned char* data, int lowe
 
 int MatchSetForward(CGrepExpression* n, const unsigned char* data, int bound, int pos)
 {
-    bound = RepeatBound(n, bound);
+    return SetForwardWithin(n, data, RepeatBound(n, bound), pos);
+}
+
+int SetForwardWithin(CGrepExpression* n, const unsigned char* data, int bound, int pos)
+{
     if (pos < 0 || pos >= bound) return -1;
     const int most = n->m_nMax;
     const bool utf8 = n->m_bUtf8 != 0;
@@ -353,7 +366,12 @@ int MatchedCharCount(const CGrepExpression* n)
 
 int MatchUnitForward(CUnicodeExpression* node, const unsigned char* data, int limit, int pos)
 {
-    return UnitForward(node, data, limit, pos);
+    return UnitForward(node, data, RepeatBound(node, limit), pos);
+}
+
+int MatchUnitForwardWithin(CUnicodeExpression* node, const unsigned char* data, int bound, int pos)
+{
+    return UnitForward(node, data, bound, pos);
 }
 
 int MatchUnitBackward(CUnicodeExpression* node, const unsigned char* data, int lower, int pos)
@@ -363,7 +381,11 @@ int MatchUnitBackward(CUnicodeExpression* node, const unsigned char* data, int l
 
 int MatchSetForward(CUnicodeExpression* n, const unsigned char* data, int bound, int pos)
 {
-    bound = RepeatBound(n, bound);
+    return SetForwardWithin(n, data, RepeatBound(n, bound), pos);
+}
+
+int SetForwardWithin(CUnicodeExpression* n, const unsigned char* data, int bound, int pos)
+{
     if (pos < 0 || pos >= bound) return -1;
     const bool exact = ExactCase();
     int p = pos, taken = 0;

@@ -32,6 +32,9 @@
 // success m_nStart = pos and m_nEnd = the result, on failure both -1 (except a literal
 // without alternatives that has no room, which leaves them as they were).
 int MatchUnitForward(CGrepExpression* node, const unsigned char* data, int limit, int pos);
+// As MatchUnitForward, with the bound already found by the caller: the node matcher
+// knows the nearest placed or empty node after the one it places without a walk.
+int MatchUnitForwardWithin(CGrepExpression* node, const unsigned char* data, int bound, int pos);
 // One repeat of node ending at pos and starting no earlier than lower (-1: none; a set's
 // run stays above it). Returns the first position of the repeat, or -1. The bytes are
 // put in front of m_strMatch; m_nStart = the result and m_nEnd = pos on success.
@@ -51,6 +54,7 @@ int MatchedCharCount(const CGrepExpression* node);
 // then the last byte). Room, counts and m_nMax are in characters.
 
 int MatchUnitForward(CUnicodeExpression* node, const unsigned char* data, int limit, int pos);
+int MatchUnitForwardWithin(CUnicodeExpression* node, const unsigned char* data, int bound, int pos);
 int MatchUnitBackward(CUnicodeExpression* node, const unsigned char* data, int lower, int pos);
 int MatchSetForward(CUnicodeExpression* node, const unsigned char* data, int bound, int pos);
 int MatchSetBackward(CUnicodeExpression* node, const unsigned char* data, int lower, int pos);

@@ -125,6 +125,7 @@ protected:
         g_MatchCase = 1;
         g_MaxRegExpr = 300;
         g_bScanSkipping = true;
+        g_bPlacementLinks = true;
         SetUnix(false);
     }
     void TearDown() override
@@ -132,6 +133,7 @@ protected:
         g_MatchCase = m_savedCase;
         g_MaxRegExpr = m_savedMax;
         g_bScanSkipping = true;
+        g_bPlacementLinks = true;
         LxGetApp()->DeleteProfileValue(L"Flags", nullptr);
         RegDeleteKeyW(HKEY_CURRENT_USER, LxGetApp()->GetRegistryBase());
         LxGetApp()->SetProfileName(m_savedProfile);
@@ -634,6 +636,54 @@ TEST_F(SearcherTest, SkippingChangesNothing)
         EXPECT_EQ(fast16, slow16) << pattern << " case " << g_MatchCase;
     }
     g_bScanSkipping = true;
+}
+
+// The matcher's jumps to the nearest placed node find what a walk node by node finds,
+// on the patterns above, on random ones and on long chains of words and runs.
+TEST_F(SearcherTest, PlacementLinksChangeNothing)
+{
+    std::mt19937 rng(4242);
+    auto both = [&](const std::string& pattern, const std::string& text, int utf8) {
+        g_bPlacementLinks = true;
+        std::string fast8 = Describe(Find8(pattern.c_str(), text, utf8), true);
+        std::string fast16 = Describe(Find16(pattern.c_str(), text), true);
+        g_bPlacementLinks = false;
+        std::string slow8 = Describe(Find8(pattern.c_str(), text, utf8), true);
+        std::string slow16 = Describe(Find16(pattern.c_str(), text), true);
+        g_bPlacementLinks = true;
+        EXPECT_EQ(fast8, slow8) << pattern << " case " << g_MatchCase;
+        EXPECT_EQ(fast16, slow16) << pattern << " 16-bit case " << g_MatchCase;
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::string text = RandomText(rng, 800, "aabbcdx01234 \n\r\nAB");
+        g_MatchCase = round % 2;
+        for (const char* p : kDiffPatterns) both(p, text, round == 2);
+    }
+    const char* parts[] = {"a", "b", "ab", "?", "*", "+", "+2", "+1-3", "[ab]", "+2[0-9]", "*[ab]", "(a|b)",
+                           "(ab|ba|c)", "*(ab)", "+(a|)", "^", "$", "$$", "x", "[]", "c!(a)", "AB", "?[ab]"};
+    const int nparts = (int)(sizeof(parts) / sizeof(parts[0]));
+    for (int round = 0; round < 300; ++round) {
+        std::string pattern;
+        for (int k = 1 + (int)(rng() % 8); k > 0; --k) pattern += parts[rng() % nparts];
+        g_MatchCase = (int)(rng() % 2);
+        both(pattern, RandomText(rng, 300, "aabbcx01 \n\r\nAB"), (int)(rng() % 2));
+    }
+    // Words joined by runs of blanks, as an item that ignores whitespace searches them,
+    // in a text that holds them once with other blanks and once broken off.
+    std::string pattern, text;
+    for (int i = 0; i < 400; ++i) {
+        if (i) {
+            pattern += "+[ \t\r\n]";
+            text += i % 3 ? " " : "\r\n";
+        }
+        pattern += "w" + std::to_string(i);
+        text += "w" + std::to_string(i);
+    }
+    const std::string broken = text.substr(0, text.size() / 2) + "x" + text.substr(text.size() / 2);
+    g_MatchCase = 1;
+    EXPECT_EQ(Describe(Find8(pattern.c_str(), text + "\n" + broken), false), "0:" + text);
+    both(pattern, text + "\n" + broken + "\n" + text, 0);
+    both("*" + pattern + "*", "x " + text + " y", 0);
 }
 
 }  // namespace
