@@ -30,8 +30,10 @@ INT_PTR CPrintDialog::DoModal()
 {
     if (!m_pd.hwndOwner && LxGetApp())
         m_pd.hwndOwner = LxGetApp()->m_hMainWnd;
-    // The dialog may give new blocks; our own (from an earlier call) stay owned by
-    // the structure and are handed to it as the starting choice.
+    // The default printer is asked for with no blocks given (the call fails
+    // otherwise); a shown dialog starts from the earlier choice and may replace it.
+    if (m_pd.Flags & PD_RETURNDEFAULT)
+        FreeHandles();
     return PrintDlgW(&m_pd) ? IDOK : IDCANCEL;
 }
 
