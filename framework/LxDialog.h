@@ -89,6 +89,9 @@ protected:
 
 private:
     friend void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+    // Pages of a property sheet are dialogs made by the sheet: they enter through the
+    // same window procedure once their record has named the page object.
+    friend class CPropertyPage;
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     INT_PTR Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // Runs messages until the dialog ends; shows the window at the first idle moment and
