@@ -43,6 +43,7 @@ int CWinApp::Run()
 {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (LxTranslateDialogKeys(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -169,11 +170,19 @@ bool CWinApp::DeleteProfileValue(const wchar_t* section, const wchar_t* entry)
     return rc == ERROR_SUCCESS;
 }
 
+bool LxTranslateDialogKeys(MSG* msg)
+{
+    if (!msg || !msg->hwnd || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+    HWND root = GetAncestor(msg->hwnd, GA_ROOT);
+    return root && GetPropW(root, LX_MODELESS_DIALOG_PROP) && IsDialogMessageW(root, msg);
+}
+
 bool CWinApp::PumpMessage()
 {
     MSG msg;
     if (!GetMessageW(&msg, nullptr, 0, 0))
         return false;
+    if (LxTranslateDialogKeys(&msg)) return true;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
     return true;

@@ -61,6 +61,13 @@ private:
     void* m_hPrevCursor = nullptr;
 };
 
+// A modeless dialog of the program carries this window property: the program's message
+// loops give it the dialog keys (Tab, Enter, Esc, mnemonics) a modal run gives its dialog.
+#define LX_MODELESS_DIALOG_PROP L"LxModelessDialog"
+// A keyboard message of a marked modeless dialog (or one of its controls), handled as a
+// dialog key; false when the message is for someone else and still has to be dispatched.
+bool LxTranslateDialogKeys(MSG* msg);
+
 // The one application object (set by CWinApp's constructor).
 CWinApp* LxGetApp();
 // The module string tables and templates come from: the program, or its language library.

@@ -139,10 +139,13 @@ BOOL CDialog::CreateIndirect(const DLGTEMPLATE* dialogTemplate, CWnd* parent)
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
     if (!owner && LxGetApp()) owner = LxGetApp()->m_hMainWnd;
     try {
-        return CreateDialogWindow(dialogTemplate, owner);
+        if (!CreateDialogWindow(dialogTemplate, owner)) return FALSE;
     } catch (...) {
         return FALSE;
     }
+    // No modal loop runs for this window: the program's loops give it its dialog keys.
+    if (m_hWnd) ::SetPropW(m_hWnd, LX_MODELESS_DIALOG_PROP, (HANDLE)1);
+    return TRUE;
 }
 
 const DLGTEMPLATE* CDialog::LoadTemplate() const
@@ -208,7 +211,10 @@ void CDialog::EndDialog(int result)
 
 void CDialog::ForgetWindow()
 {
-    if (m_hWnd) ::SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
+    if (m_hWnd) {
+        ::SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
+        ::RemovePropW(m_hWnd, LX_MODELESS_DIALOG_PROP);
+    }
     for (CWnd* control : m_controls) control->m_hWnd = nullptr;
     m_controls.clear();
     m_hWnd = nullptr;

@@ -10,6 +10,8 @@
 
 // Dialog templates.
 #define IDD_TOUCH                   108
+#define IDD_KS_MESSAGE              114
+#define IDD_PROGRESS                128
 
 // Commands of every dialog (the framework's numbers).
 #define ID_HELP                     0xE146
@@ -29,6 +31,12 @@
 #define IDC_TOUCH_SET_CREATION      1098
 #define IDC_TOUCH_SET_ACCESS        1099
 
+// Controls of the progress window and the four-way prompt.
+#define IDC_KS_MESSAGE_TEXT         1052
+#define IDC_KS_MESSAGE_YES_TO_ALL   1053
+#define IDC_PROGRESS_BAR            1088
+#define IDC_PROGRESS_TEXT           1090
+
 // Strings of the framework's data exchange.
 #define IDS_PARSE_INT               0xF110
 
@@ -37,9 +45,11 @@
 #define IDS_FOUND_FILES_IN_DIRS     2114
 #define IDS_BINARY_PREFIX_DEFAULT   2115
 #define IDS_LINE_PREFIX_DEFAULT     2116
+#define IDS_FILES_TO_PROCESS        2118
 #define IDS_BINARY_MODE             2143
 #define IDS_CANNOT_READ_SCRIPT      2159
 #define IDS_CANNOT_SAVE_EMPTY_SCRIPT 2160
+#define IDS_PROCESSING_ZIP_FILES    2168
 #define IDS_HEADER_SEARCH_STRING    2179
 #define IDS_HEADER_REPLACE_STRING   2180
 #define IDS_HEADER_PATH             2181
