@@ -78,6 +78,9 @@
 #define IDS_INVALID_MINUTE          3145
 #define IDS_INVALID_SECOND          3146
 
+// Strings of the dialogs.
+#define IDS_SELECT_PATH             3016
+
 // Command strings (status-bar text, a line feed, the tooltip).
 #define ID_OPT_MATCH_CASE           32789
 #define ID_OPT_SUBDIRS              32790
