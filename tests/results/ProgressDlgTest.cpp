@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
+#include <cstdlib>
 
 using LxTest::TempFolder;
 
@@ -130,6 +131,20 @@ TEST_F(ProgressWindow, TheTextLineComesFromTheStringTable)
 {
     Make(10, nullptr, IDS_PROCESSING_FILE);
     EXPECT_EQ(CString(L"Processing file : "), m_pDlg->GetDlgItemText(IDC_PROGRESS_TEXT));
+}
+
+// The user's dialog font goes only into modal dialogs: the progress window keeps its own.
+TEST_F(ProgressWindow, KeepsItsTemplateFontWhenAUserDialogFontIsSet)
+{
+    _AFX_PROPPAGEFONTINFO& record = LxGetPropPageFontInfo();
+    record.SetFace(L"Courier New");
+    record.m_wSize = 20;
+    Make(10, nullptr);
+    record.Empty();
+    LOGFONTW lf = {};
+    ASSERT_TRUE(GetObjectW((HFONT)m_pDlg->SendMessage(WM_GETFONT), sizeof lf, &lf) > 0);
+    EXPECT_STRNE(L"Courier New", lf.lfFaceName);
+    EXPECT_LT(std::abs(lf.lfHeight), 20);
 }
 
 // Cancel, Esc and the close box end the window as the user's cancel.
