@@ -424,11 +424,21 @@ TEST_F(ResizingTest, ResizingPageInASheetExchangesDataAndFollowsItsSize)
     TemplateBuilder large = PageTemplate(260, 160, false);
     NumberPage page(small.Get());
     PlainPage other(large.Get());
-    CPropertySheet sheet(L"Sheet");
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LxSheetTestOwner";
+    RegisterClassW(&wc);
+    HWND ownerWindow = CreateWindowExW(0, wc.lpszClassName, L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                                       200, nullptr, nullptr, wc.hInstance, nullptr);
+    CWnd owner;
+    owner.Attach(ownerWindow);
+    CPropertySheet sheet(L"Sheet", &owner);
     sheet.AddPage(&page);
     sheet.AddPage(&other);
 
-    CString pageFace;
+    CString pageFace, frameFace;
+    bool ownerEnabled = true;
     SIZE growMargin = {}, cornerMargin = {}, expectedGrow = {}, expectedCorner = {};
     RECT cornerBefore = {}, cornerAfter = {}, cornerShrunk = {};
     bool stayedOpen = false;
@@ -440,6 +450,9 @@ TEST_F(ResizingTest, ResizingPageInASheetExchangesDataAndFollowsItsSize)
         LOGFONTW lf = {};
         GetObjectW((HFONT)SendMessageW(p, WM_GETFONT, 0, 0), sizeof lf, &lf);
         pageFace = lf.lfFaceName;
+        GetObjectW((HFONT)SendMessageW(h, WM_GETFONT, 0, 0), sizeof lf, &lf);
+        frameFace = lf.lfFaceName;
+        ownerEnabled = IsWindowEnabled(ownerWindow) != FALSE;
         growMargin = Margin(p, IDC_GROW);
         cornerMargin = Margin(p, IDC_DIAGONAL);
         expectedGrow = DialogUnits(p, 10, 30);
@@ -463,6 +476,9 @@ TEST_F(ResizingTest, ResizingPageInASheetExchangesDataAndFollowsItsSize)
     EXPECT_FALSE(driver.TimedOut());
     EXPECT_EQ(0, activeIndex);
     EXPECT_EQ(CString(L"Courier New"), pageFace);
+    EXPECT_EQ(CString(L"Courier New"), frameFace);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(ownerWindow));
     EXPECT_NEAR(expectedGrow.cx, growMargin.cx, 1);
     EXPECT_NEAR(expectedGrow.cy, growMargin.cy, 1);
     EXPECT_NEAR(expectedCorner.cx, cornerMargin.cx, 1);
@@ -490,6 +506,8 @@ TEST_F(ResizingTest, ResizingPageInASheetExchangesDataAndFollowsItsSize)
     EXPECT_EQ(42, page.m_nValue);
     EXPECT_EQ(1, page.m_nCancelled);
     EXPECT_EQ(2, page.m_nActivated);
+    owner.Detach();
+    DestroyWindow(ownerWindow);
 }
 
 TEST_F(ResizingTest, SheetWithoutPagesOrWithAMissingTemplateIsNotShown)
