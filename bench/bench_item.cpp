@@ -4,7 +4,7 @@
 #include "engine/SearchItem.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Searcher.h"
-#include "engine/SpecialVariables.h"
+#include "engine/VariableExpansion.h"
 #include "engine/TextHelpers.h"
 #include "framework/LxApp.h"
 #include <windows.h>

@@ -7,7 +7,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Escapes.h"
 #include "engine/Searcher.h"
-#include "engine/SpecialVariables.h"
+#include "engine/VariableExpansion.h"
 #include "engine/TextHelpers.h"
 #include "framework/LxException.h"
 #include "resource.h"

@@ -3,7 +3,7 @@
 #include "engine/Escapes.h"
 #include "engine/HtmlMode.h"
 #include "engine/Searcher.h"
-#include "engine/SpecialVariables.h"
+#include "engine/VariableExpansion.h"
 #include "engine/TextHelpers.h"
 #include "results/SearchListBox.h"
 #include "resource.h"

@@ -14,6 +14,7 @@
 // No decoder shows a message or writes a report line; every malformed input ends in a
 // defined status, never in a read outside the buffers or a loop without end.
 #pragma once
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 
@@ -64,6 +65,20 @@ extern uint32_t g_nBitCount;
 // The work area: its first OUTPUT_WINDOW_SIZE bytes are the output window; the shrink
 // decoder lays its code tables over the whole area instead.
 alignas(16) extern unsigned char g_DecodeWorkArea[DECODE_WORK_AREA_SIZE];
+// Copies n bytes inside the output window from src to pos (neither run wraps). Runs that
+// overlap repeat the bytes just written, so they go one byte at a time.
+inline void CopyWindowRun(unsigned char* window, uint32_t pos, uint32_t src, uint32_t n)
+{
+    uint32_t gap = src < pos ? pos - src : src - pos;
+    if (gap < n) {
+        unsigned char* d = window + pos;
+        const unsigned char* s = window + src;
+        for (uint32_t i = 0; i < n; ++i)
+            d[i] = s[i];
+    } else {
+        memcpy(window + pos, window + src, n);
+    }
+}
 // Fill position of the output window.
 extern uint32_t g_nWindowPos;
 // The unshrink output buffer (the extractor's locked m_hOutBuffer, UNSHRINK_OUTPUT_ALLOC bytes).

@@ -135,15 +135,7 @@ bool CExploder::Copy(uint32_t length, uint32_t distance)
             // Before the member's first byte.
             memset(m_window + m_pos, 0, n);
         } else {
-            uint32_t gap = src < m_pos ? m_pos - src : src - m_pos;
-            if (gap < n) {
-                unsigned char* d = m_window + m_pos;
-                const unsigned char* s = m_window + src;
-                for (uint32_t i = 0; i < n; ++i)
-                    d[i] = s[i];
-            } else {
-                memcpy(m_window + m_pos, m_window + src, n);
-            }
+            CopyWindowRun(m_window, m_pos, src, n);
         }
         m_pos += n;
         length -= n;

@@ -148,16 +148,7 @@ int CInflater::Copy(uint32_t length, uint32_t distance)
         uint32_t n = OUTPUT_WINDOW_SIZE - (src > m_pos ? src : m_pos);
         if (n > length)
             n = length;
-        uint32_t gap = src < m_pos ? m_pos - src : src - m_pos;
-        if (gap < n) {
-            // Overlapping runs repeat the bytes just written, so they go one at a time.
-            unsigned char* d = m_window + m_pos;
-            const unsigned char* s = m_window + src;
-            for (uint32_t i = 0; i < n; ++i)
-                d[i] = s[i];
-        } else {
-            memcpy(m_window + m_pos, m_window + src, n);
-        }
+        CopyWindowRun(m_window, m_pos, src, n);
         m_pos += n;
         length -= n;
         if (m_pos == OUTPUT_WINDOW_SIZE && !FlushWindow())

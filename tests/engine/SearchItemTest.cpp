@@ -1,7 +1,7 @@
 #include "engine/SearchItem.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Searcher.h"
-#include "engine/SpecialVariables.h"
+#include "engine/VariableExpansion.h"
 #include "engine/TextHelpers.h"
 #include "results/SearchListBox.h"
 #include "TestSupport.h"

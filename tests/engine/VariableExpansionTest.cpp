@@ -1,4 +1,4 @@
-#include "engine/SpecialVariables.h"
+#include "engine/VariableExpansion.h"
 #include "engine/SearchItem.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Escapes.h"
