@@ -1,7 +1,8 @@
 // Search throughput: MB/s of the searchers over a generated 64 MB text, driven the way
 // a run drives them (Search at each position until -1), for a literal, a literal with
 // a wildcard, a class repeat and a case-insensitive UTF-8 literal, 8-bit and 16-bit.
-// Run under Wine: wine bench_search.exe [megabytes]
+// Then the time of one search with long patterns (also alone: bench_search.exe long).
+// Run under Wine: wine bench_search.exe [megabytes | long]
 #include "engine/EngineGlobals.h"
 #include "engine/NodeMatch.h"
 #include "engine/Searcher.h"
@@ -9,6 +10,7 @@
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,10 +81,68 @@ template <class S> void Run(const char* label, S& s, std::vector<char>& buf, int
     printf("  %-34s %9.0f MB/s  %8lld hits  %8d lines\n", label, n / best / 1e6, hits, lines);
 }
 
+// Long patterns, as an item that ignores whitespace makes of a text of many words:
+// the words joined by runs of blanks ("+[ \t\r\n]") or by single characters ("?"),
+// searched in a text that holds them once; milliseconds per search, which should grow
+// with the pattern's length, not with its square.
+void LongPatterns()
+{
+    printf("long patterns, one search over the words they are made of (ms):\n");
+    printf("  %6s  %10s %10s %10s %10s\n", "words", "runs 8", "runs 16", "single 8", "single 16");
+    g_MatchCase = 1;
+    for (int words : {2500, 5000, 10000, 20000}) {
+        std::string runs, single, text;
+        for (int i = 0; i < words; ++i) {
+            if (i) {
+                runs += "+[ \t\r\n]";
+                single += "?";
+                text += (i % 2) ? " " : "\t";
+            }
+            const std::string w = "w" + std::to_string(i);
+            runs += w;
+            single += w;
+            text += w;
+        }
+        std::vector<char> buf8(text.begin(), text.end());
+        buf8.resize(buf8.size() + 4);
+        CByteString wide;
+        WideToNarrow(CString(text.c_str()), wide, TE_UTF16LE);
+        std::vector<char> buf16(wide.GetData(), wide.GetData() + wide.GetLength());
+        buf16.resize(buf16.size() + 4);
+        double ms[4];
+        const std::string* patterns[2] = {&runs, &single};
+        for (int k = 0; k < 4; ++k) {
+            const std::string& pattern = *patterns[k / 2];
+            CSearcher* s;
+            if (k % 2 == 0) s = new CAsciiSearcher(pattern.c_str(), nullptr, 0);
+            else s = new CUnicodeSearcher(CString(pattern.c_str()).GetString(), nullptr);
+            std::vector<char>& buf = k % 2 == 0 ? buf8 : buf16;
+            const int n = (int)buf.size() - 4;
+            double best = 1e9;
+            for (int r = 0; r < 3; ++r) {
+                int lastBreak = 0, lines = 0;
+                double t0 = Now();
+                int e = s->Search(buf.data(), n, n, 0, 0, &lastBreak, &lines, true);
+                double dt = Now() - t0;
+                if (e != n) printf("  (no match for %d words, case %d)\n", words, k);
+                if (dt < best) best = dt;
+            }
+            ms[k] = best * 1000;
+            delete s;
+        }
+        printf("  %6d  %10.1f %10.1f %10.1f %10.1f\n", words, ms[0], ms[1], ms[2], ms[3]);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && strcmp(argv[1], "long") == 0) {
+        g_MaxRegExpr = 300;
+        LongPatterns();
+        return 0;
+    }
     const int mb = argc > 1 ? atoi(argv[1]) : 64;
     const int n8 = mb * 1024 * 1024;
     std::string text = MakeText((size_t)n8);
@@ -125,5 +185,6 @@ int main(int argc, char** argv)
             Run(p.label, s, buf16, size16, 3);
         }
     }
+    LongPatterns();
     return 0;
 }

@@ -68,6 +68,10 @@ public:
     Derived* m_pEarlierNext = nullptr;
     Derived* m_pEarlierPrev = nullptr;
     unsigned char m_bOrderNextAfter = 0;
+    // The node's place along the chain (-1 off the chain: alternatives), and the
+    // matcher's kept value of the longest text from this node to the chain's end.
+    int m_nChainIndex = -1;
+    long long m_nSuffixMax = 0;
 
     // Compiles text into this node and the nodes after it.
     virtual void Compile(const Str& text);

@@ -81,6 +81,37 @@ template <class N> long long NodeMaxLengthT(const N* node, bool withRest)
     return withRest ? own + rest : own;
 }
 
+// While MatchNode places a chain, the longest text of each suffix of the chain
+// (NodeMaxLength with rest of its first node) is kept in the nodes, current for every
+// node from validFrom on: placing a node changes the values of the nodes up to it
+// only, and the matcher asks mostly for the suffix right after the node it placed.
+// So the values are worked out backward from the first current one and kept, and a
+// chain placed from left to right costs one pass, not one walk to its end per node.
+struct SuffixLengths {
+    bool active = false;
+    int validFrom = 0x7FFFFFFF;
+};
+SuffixLengths g_Suffixes;
+
+template <class N> long long SuffixMaxKept(const N* start)
+{
+    const int index = start->m_nChainIndex;
+    if (index >= g_Suffixes.validFrom) return start->m_nSuffixMax;
+    const N* below = start;  // the last node whose value is not current
+    for (const N* p = start->m_pNext; p && p->m_nChainIndex < g_Suffixes.validFrom; p = p->m_pNext) below = p;
+    long long rest = below->m_pNext ? below->m_pNext->m_nSuffixMax : 0;
+    for (const N* n = below;; n = n->m_pPrev) {
+        long long own = OwnLength(n);
+        if (n->m_pAlt) own = std::max(own, AlternativesMaxLength(n->m_pAlt, rest));
+        rest = own + rest;
+        if (rest > 0x3FFFFFFF) rest = 0x3FFFFFFF;
+        const_cast<N*>(n)->m_nSuffixMax = rest;
+        if (n == start) break;
+    }
+    g_Suffixes.validFrom = index;
+    return rest;
+}
+
 // The matcher only ever compares these lengths with distances inside the data, so
 // beyond a cap their exact value makes no difference. The capped forms give the exact
 // value below cap and cap otherwise, and walk only as far along a long chain as the
@@ -89,6 +120,7 @@ template <class N> long long NodeMaxLengthT(const N* node, bool withRest)
 template <class N> long long SuffixMaxCapped(const N* start, long long cap)
 {
     if (!start) return 0;
+    if (g_Suffixes.active && start->m_nChainIndex >= 0 && cap <= 0x3FFFFFFF) return std::min(SuffixMaxKept(start), cap);
     long long lower = 0;
     for (const N* n = start; n; n = n->m_pNext) {
         lower += OwnLength(n);
@@ -210,6 +242,8 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
 {
     constexpr int step = CharBytes<N>();
     N* const n = N_;
+    // n's own length changes now: the kept suffix lengths up to it are no longer current.
+    if (g_Suffixes.active && n->m_nChainIndex + 1 > g_Suffixes.validFrom) g_Suffixes.validFrom = n->m_nChainIndex + 1;
 
     // 1. Limits. The nodes around n keep their state while n is placed.
     N* const ended = PrevWhere(n, HasEnd<N>);
@@ -420,8 +454,18 @@ template <class N> bool PlaceOne(N* N_, const unsigned char* data, int length, i
 
 // Placing the match order is one node after the other: a loop, so that a chain of
 // any length stays within the stack.
+struct SuffixScope {
+    SuffixScope()
+    {
+        g_Suffixes.active = g_bPlacementLinks;
+        g_Suffixes.validFrom = 0x7FFFFFFF;
+    }
+    ~SuffixScope() { g_Suffixes.active = false; }
+};
+
 template <class N> bool MatchNodeT(N* node, const unsigned char* data, int length, int lower, int upper)
 {
+    SuffixScope kept;
     for (N* n = node; n;) {
         int lo = -1, up = -1;
         if (!PlaceOne(n, data, length, lower, upper, lo, up)) return false;

@@ -611,6 +611,7 @@ D* CPatternNodeT<D, Str, Ch>::LinkMatchOrder(D* node)
         p->m_pEarlierPrev = heap.empty() ? nullptr : heap.back();
         heap.push_back(p);
         p->m_bOrderNextAfter = p->m_pOrderNext && p->m_pOrderNext->m_nCount > p->m_nCount ? 1 : 0;
+        p->m_nChainIndex = p->m_nCount;
     }
     heap.clear();
     if (heap.capacity() > 4096) heap.shrink_to_fit();

@@ -638,8 +638,8 @@ TEST_F(SearcherTest, SkippingChangesNothing)
     g_bScanSkipping = true;
 }
 
-// The matcher's jumps to the nearest placed node find what a walk node by node finds,
-// on the patterns above, on random ones and on long chains of words and runs.
+// The matcher's jumps to the nearest placed node and its kept suffix lengths find what
+// walks node by node find, on the patterns above, on random ones and on long chains.
 TEST_F(SearcherTest, PlacementLinksChangeNothing)
 {
     std::mt19937 rng(4242);
@@ -684,6 +684,15 @@ TEST_F(SearcherTest, PlacementLinksChangeNothing)
     EXPECT_EQ(Describe(Find8(pattern.c_str(), text + "\n" + broken), false), "0:" + text);
     both(pattern, text + "\n" + broken + "\n" + text, 0);
     both("*" + pattern + "*", "x " + text + " y", 0);
+    // Words joined by single characters: the rest of the chain can take no more than the
+    // text, so the longest texts of its suffixes are worked out exactly every time.
+    std::string single;
+    for (int i = 0; i < 400; ++i) single += (i ? "?w" : "w") + std::to_string(i);
+    std::string spaced;
+    for (int i = 0; i < 400; ++i) spaced += (i ? " w" : "w") + std::to_string(i);
+    EXPECT_EQ(Describe(Find16(single.c_str(), "ab " + spaced), false), "3:" + spaced);
+    both(single, spaced + "\r\n" + spaced.substr(0, 900) + "\n" + spaced, 0);
+    both("(w0|x)?" + single.substr(3) + "*", "x " + spaced, 0);
 }
 
 }  // namespace
