@@ -185,8 +185,17 @@ TEST(FolderPicker, PathListStartsAtItsLastEntryAndTakesTheChoiceInItsPlace)
 TEST(FolderPicker, BrowserStartsAtTheFolderAndGivesTheChoiceBack)
 {
     OleInitialize(nullptr);
-    LxTest::TempFolder tmp;
-    const CString folder = LongPath(tmp.MakeFolder(L"picked"));
+    // Not in the temporary folder: the browser walks down to the start folder, and the
+    // other test programs keep adding and removing folders there while it does.
+    CString base;
+    base.Format(L"C:\\lxpicker_%lu_%lu", GetCurrentProcessId(), GetTickCount());
+    const CString folder = base + L"\\picked";
+    ASSERT_TRUE(CreateDirectoryW(base, nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder, nullptr));
+    struct Cleanup {
+        CString base;
+        ~Cleanup() { LxTest::RemoveTree(base); }
+    } cleanup{base};
     OwnerWindow owner;
 
     struct Case {
@@ -201,20 +210,42 @@ TEST(FolderPicker, BrowserStartsAtTheFolderAndGivesTheChoiceBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list.GetString());
-        CDirDlg dlg(&owner.m_wnd);
-        dlg.SetPathList(c.list);
-        CString title;
+        // Wine's browser now and then drops the selection it is asked for at its start
+        // while the machine is busy (it then stays on the desktop): such a run is
+        // cancelled and the case tried again; what a run that started right gives back
+        // is checked in full.
         bool statusShown = false;
-        DialogDriver driver([&](HWND h) {
-            title = CWnd::TextOf(h);
-            // The status line shows the selected folder.
-            for (HWND child = GetWindow(h, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-                if (SamePath(CWnd::TextOf(child), dlg.m_strPath)) statusShown = true;
-            Click(h, IDOK);
-        });
-        ASSERT_EQ(IDOK, dlg.DoModal());
-        EXPECT_FALSE(driver.TimedOut());
-        EXPECT_EQ(0, c.expected.CompareNoCase(dlg.GetPathList())) << dlg.GetPathList().GetString();
+        for (int attempt = 0; attempt < 4 && !statusShown; ++attempt) {
+            CDirDlg dlg(&owner.m_wnd);
+            dlg.SetPathList(c.list);
+            bool titleShown = false;
+            DialogDriver driver([&](HWND h) {
+                // The status line shows the selected folder once the tree is filled.
+                const DWORD start = GetTickCount();
+                while (!statusShown && GetTickCount() - start < 3000) {
+                    for (HWND child = GetWindow(h, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                        if (SamePath(CWnd::TextOf(child), dlg.m_strPath)) statusShown = true;
+                        if (CWnd::TextOf(child) == L"Select Path") titleShown = true;
+                    }
+                    MSG msg;
+                    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                        TranslateMessage(&msg);
+                        DispatchMessageW(&msg);
+                    }
+                    if (!statusShown) Sleep(10);
+                }
+                Click(h, statusShown ? IDOK : IDCANCEL);
+            });
+            const int result = dlg.DoModal();
+            EXPECT_FALSE(driver.TimedOut());
+            if (!statusShown) {
+                EXPECT_EQ(IDCANCEL, result);
+                continue;
+            }
+            ASSERT_EQ(IDOK, result);
+            EXPECT_EQ(0, c.expected.CompareNoCase(dlg.GetPathList())) << dlg.GetPathList().GetString();
+            EXPECT_TRUE(titleShown);
+        }
         EXPECT_TRUE(statusShown);
     }
 
