@@ -12,6 +12,13 @@
 #define IDD_TOUCH                   108
 #define IDD_KS_MESSAGE              114
 #define IDD_PROGRESS                128
+#define IDD_ABOUTBOX                100
+#define IDD_INCLUDE_EXCLUDE         129
+#define IDD_COLOR_POPUP             5100
+
+// Menus and cursors of the interface building blocks.
+#define IDR_HLINK_MENU              103
+#define IDC_HLINK_CURSOR            116
 
 // Commands of every dialog (the framework's numbers).
 #define ID_HELP                     0xE146
@@ -88,3 +95,43 @@
 #define ID_OPT_REGEXPR              32792
 #define ID_OPT_SEARCH_ZIPS          32793
 #define ID_OPT_IGNORE_WHITESPACE    32794
+
+// Controls of the colour popup: twenty cells, then "Other...".
+#define IDC_COLOR_CELL_FIRST        5101
+#define IDC_COLOR_OTHER             5121
+
+// Controls and strings of the About box, and the hyperlink's menu commands.
+#define IDC_ABOUT_PRODUCT           1000
+#define IDC_ABOUT_ICON              1008
+#define IDC_ABOUT_MAIL_LINK         153
+#define IDC_ABOUT_WEB_LINK          154
+#define IDC_ABOUT_MEMORY            901
+#define IDC_ABOUT_DISK_SPACE        906
+#define ID_HLINK_COPY_SHORTCUT      32771
+#define ID_HLINK_ADD_TO_FAVORITES   32774
+#define ID_HLINK_ADD_TO_DESKTOP     32775
+#define ID_HLINK_OPEN               32776
+#define IDS_ABOUT_MEMORY_KB         2012
+#define IDS_ABOUT_DISK_BYTES        2175
+#define IDS_ABOUT_DISK_KB           2176
+#define IDS_ABOUT_DISK_MB           2177
+#define IDS_ABOUT_DISK_GB           2178
+#define IDS_ABOUT_WEB_TEXT          3014
+#define IDS_ABOUT_MAIL_TEXT         3015
+
+// Controls of the include/exclude dialog.
+#define IDC_INCEXCL_LIST            1002
+#define IDC_INCEXCL_INCLUDE         1003
+#define IDC_INCEXCL_EXCLUDE         1004
+#define IDC_INCEXCL_FILES           1005
+#define IDC_INCEXCL_DIR_MATCH       1006
+#define IDC_INCEXCL_UP              1007
+#define IDC_INCEXCL_DOWN            1008
+#define IDC_INCEXCL_ADD             1009
+#define IDC_INCEXCL_DELETE          1011
+#define IDC_INCEXCL_ALL_DIRS        1012
+#define IDC_INCEXCL_USE_MATCH       1013
+#define IDC_INCEXCL_ANY_LEVEL       1014
+#define IDC_INCEXCL_SUBFOLDERS      1015
+#define IDC_INCEXCL_APPLY           1063
+#define IDC_INCEXCL_INSERT          1069
