@@ -8,6 +8,12 @@
 #define IDC_STATIC                  (-1)
 #endif
 
+// Menus and the toolbar's bitmap.
+#define IDR_TOOLBAR_MENU            102
+#define IDR_RESULTS_MENU            109
+#define IDR_MAIN_MENU               112
+#define IDR_MAIN_TOOLBAR            133
+
 // Dialog templates.
 #define IDD_TOUCH                   108
 #define IDD_KS_MESSAGE              114
@@ -135,3 +141,38 @@
 #define IDC_INCEXCL_SUBFOLDERS      1015
 #define IDC_INCEXCL_APPLY           1063
 #define IDC_INCEXCL_INSERT          1069
+
+// Commands of the menus and the toolbar.
+#define ID_OPT_HTML_MODE            40027
+#define ID_CUSTOMIZE_TOOLBAR        32770
+#define ID_FAVORITES_ORGANIZE       32772
+#define ID_VIEW_OPEN_ASSOCIATED     40001
+#define ID_EDIT_COPY_RESULTS        40002
+#define ID_VIEW_CONTEXT             40003
+#define ID_ACTION_SEARCH            40004
+#define ID_ACTION_REPLACE           40005
+#define ID_ACTION_TOUCH             40006
+#define ID_ACTION_EXIT              40007
+#define ID_VIEW_OPTIONS             40011
+#define ID_HELP_SEARCH              40013
+#define ID_HELP_ABOUT               40014
+#define ID_VIEW_OPEN_DEFAULT        40015
+#define ID_VIEW_OPEN_WITH           40016
+#define ID_VIEW_SCRIPT              40017
+#define ID_EDIT_PRINT_RESULTS       40018
+#define ID_EDIT_VIEW_HTML           40019
+#define ID_ACTION_FILE_OPERATIONS   40023
+#define ID_TOUCH_SELECTED           40025
+#define ID_EDIT_FIND_IN_RESULTS     40026
+#define ID_FAVORITES_ADD            40029
+#define ID_ACTION_CLEAN_BACKUP      40031
+#define ID_VIEW_EXPLORE             40033
+#define ID_VIEW_EXPAND_ALL          40034
+#define ID_VIEW_COLLAPSE_ALL        40035
+#define ID_EDIT_SWAP_STRINGS        40036
+#define ID_EDIT_SAVE_RESULTS        40037
+#define ID_HELP_CHECK_UPDATES       40038
+#define ID_EDIT_DELETE              40039
+#define ID_COPY_FILE_NAME           40043
+#define ID_COPY_PATH                40044
+#define ID_COPY_FILE_PATH           40045
