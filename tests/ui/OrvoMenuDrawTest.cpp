@@ -455,7 +455,9 @@ TEST(MenuDrawTest, ClassicLookFillsTheHighlightBesideTheImageAndFramesIt)
         EXPECT_EQ(canvas.At(190, 5), highlight);
         RECT label = {25, 0, 120, 22};
         EXPECT_TRUE(canvas.Holds(label, menuColour));
-        if (menuColour != Sys(COLOR_HIGHLIGHTTEXT)) EXPECT_FALSE(canvas.Holds(label, Sys(COLOR_HIGHLIGHTTEXT)));
+        if (menuColour != Sys(COLOR_HIGHLIGHTTEXT)) {
+            EXPECT_FALSE(canvas.Holds(label, Sys(COLOR_HIGHLIGHTTEXT)));
+        }
         // The 16-colour image embossed.
         EXPECT_EQ(canvas.At(2 + 5, 3 + 5), Sys(COLOR_BTNSHADOW));
     }
