@@ -423,3 +423,87 @@ TEST(OrvoMenuTest, WindowMessagesOfMenusReachTheMenuObjects)
     SetMenu(window, nullptr);
     DestroyWindow(window);
 }
+
+namespace {
+
+// The owner of a tracked popup, handling the menu messages the way the main window does.
+struct MenuOwner {
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        MenuOwner* self = (MenuOwner*)GetWindowLongPtrW(window, GWLP_USERDATA);
+        if (!self) return DefWindowProcW(window, msg, wParam, lParam);
+        switch (msg) {
+        case WM_MEASUREITEM: {
+            MEASUREITEMSTRUCT* item = (MEASUREITEMSTRUCT*)lParam;
+            HMENU asMenu = (HMENU)(UINT_PTR)item->itemID;
+            self->measured++;
+            if (item->CtlType == ODT_MENU && IsMenu(asMenu) && OrvoMenu::IsOwnMenu(asMenu))
+                self->menu->MeasureItem(item);
+            else
+                LxMeasureMenuItem(window, item, self->menu->m_hMenu);
+            return TRUE;
+        }
+        case WM_DRAWITEM:
+            if (LxDrawMenuItem((DRAWITEMSTRUCT*)lParam)) self->drawn++;
+            return TRUE;
+        case WM_MENUCHAR:
+            if (OrvoMenu::IsOwnMenu((HMENU)lParam)) {
+                self->menuChars++;
+                return OrvoMenu::HandleMenuChar(LOWORD(wParam), HIWORD(wParam), CMenu::FromHandle((HMENU)lParam));
+            }
+            break;
+        case WM_TIMER:
+            if (wParam == 1) {
+                // The popup is open and drawn: type the key.
+                KillTimer(window, 1);
+                PostMessageW(window, WM_CHAR, self->key, 1);
+            } else {
+                // Never wait on a menu that did not close.
+                KillTimer(window, 2);
+                EndMenu();
+            }
+            return 0;
+        }
+        return DefWindowProcW(window, msg, wParam, lParam);
+    }
+
+    OrvoMenu* menu = nullptr;
+    wchar_t key = 0;
+    int measured = 0, drawn = 0, menuChars = 0;
+};
+
+}  // namespace
+
+TEST(OrvoMenuTest, TrackedContextMenuIsMeasuredDrawnAndAnswersItsKey)
+{
+    ForcedLook look(8, false);
+    OrvoMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_RESULTS_MENU));
+    CMenu* popup = menu.GetSubMenuAt(0);
+    ASSERT_NE(popup, nullptr);
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = MenuOwner::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LxMenuOwnerTest";
+    RegisterClassW(&wc);
+    MenuOwner owner;
+    owner.menu = &menu;
+    owner.key = L'h';
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)&owner);
+    SetForegroundWindow(window);
+    SetTimer(window, 1, 300, nullptr);
+    SetTimer(window, 2, 5000, nullptr);
+    UINT chosen = (UINT)TrackPopupMenu(popup->m_hMenu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100, 0, window, nullptr);
+    KillTimer(window, 2);
+    DestroyWindow(window);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+
+    EXPECT_EQ(chosen, (UINT)ID_EDIT_VIEW_HTML);   // "View Results as &HTML"
+    EXPECT_GE(owner.measured, 17);
+    EXPECT_GE(owner.drawn, 17);
+    EXPECT_GE(owner.menuChars, 1);
+}
