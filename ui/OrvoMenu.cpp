@@ -39,7 +39,8 @@ BOOL GetMenuLogFont(LOGFONTW& font)
 HWND GetMenuMeasureWindow()
 {
     CWinApp* app = LxGetApp();
-    if (app && app->m_hMainWnd) return app->m_hMainWnd;
+    // A main window already gone has no DC to measure with.
+    if (app && app->m_hMainWnd && ::IsWindow(app->m_hMainWnd)) return app->m_hMainWnd;
     return ::GetDesktopWindow();
 }
 
