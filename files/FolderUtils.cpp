@@ -217,6 +217,13 @@ int ScheduleDeleteAtReboot(const wchar_t* path, int* counter)
     return 1;
 }
 
+// Removes a junction or folder link itself. Windows removes both kinds as folders; a
+// link some systems present as a file goes as a file.
+static bool RemoveFolderLink(const CString& link)
+{
+    return RemoveDirectoryW(link) || DeleteFileW(link);
+}
+
 int DeleteFolderTree(const wchar_t* folder, int* counter)
 {
     CString base(folder);
@@ -229,8 +236,15 @@ int DeleteFolderTree(const wchar_t* folder, int* counter)
         do {
             try {
                 if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0)
+                    if (wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0)
+                        continue;
+                    if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                        // A junction or folder link: remove the link, never what it leads to.
+                        if (!RemoveFolderLink(base + fd.cFileName) && IsInUseError(GetLastError()))
+                            ScheduleDeleteAtReboot(base + fd.cFileName, counter);
+                    } else {
                         DeleteFolderTree(base + fd.cFileName, counter);
+                    }
                 } else {
                     ScheduleDeleteAtReboot(base + fd.cFileName, counter);
                 }
@@ -262,7 +276,12 @@ int DeleteFolderRecursive(const wchar_t* folder)
     if (find != INVALID_HANDLE_VALUE) {
         do {
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0)
+                if (wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0)
+                    continue;
+                // A junction or folder link goes as a link: its target is not ours to empty.
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                    RemoveFolderLink(base + fd.cFileName);
+                else
                     DeleteFolderRecursive(base + fd.cFileName);
             } else {
                 DeleteFileW(base + fd.cFileName);

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 #include <windows.h>
+#include <functional>
+#include <string>
 
 namespace LxTest {
 
@@ -92,6 +94,69 @@ void RemoveTree(const CString& folder)
 std::string ReadFile(const CString& path)
 {
     return LxReadWholeFile(path);
+}
+
+namespace {
+
+// Wine's own export: the Linux path of a Windows path, on the process heap.
+typedef char*(CDECL* UnixNameFn)(LPCWSTR);
+
+
+UnixNameFn WineUnixName()
+{
+    return (UnixNameFn)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+}
+
+bool UnixPath(const CString& path, std::string& out)
+{
+    UnixNameFn fn = WineUnixName();
+    char* name = fn ? fn(path) : nullptr;
+    if (!name) return false;
+    out = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return true;
+}
+
+// Runs a program of the Linux side (under Wine) and waits until check() holds.
+bool RunUnix(const wchar_t* program, const std::string& cmdLine, const std::function<bool()>& check)
+{
+    std::wstring cmd(cmdLine.begin(), cmdLine.end());
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(program, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (int k = 0; k < 200 && !check(); ++k) Sleep(25);
+    return check();
+}
+
+}  // namespace
+
+// A symbolic link named link pointing at target (both Windows paths); false when this
+// system cannot make one from here.
+bool MakeFolderLink(const CString& link, const CString& target)
+{
+    auto exists = [&] { return GetFileAttributesW(link) != INVALID_FILE_ATTRIBUTES; };
+    if (!WineUnixName())
+        return CreateSymbolicLinkW(link, target, SYMBOLIC_LINK_FLAG_DIRECTORY | 2) && exists();
+    std::string ul, ut;
+    if (!UnixPath(link.Left(link.ReverseFind(L'\\')), ul) || !UnixPath(target, ut)) return false;
+    std::string name;
+    CString linkName = link.Mid(link.ReverseFind(L'\\') + 1);
+    for (wchar_t c : linkName.Str()) name += (char)c;   // ASCII names
+    std::string cmd = std::string("ln -s \"") + ut + "\" \"" + ul + "/" + name + "\"";
+    return RunUnix(L"Z:\\bin\\ln", cmd, exists);
+}
+
+void RemoveFolderLink(const CString& link)
+{
+    if (RemoveDirectoryW(link) || DeleteFileW(link)) return;
+    std::string ul;
+    if (!UnixPath(link, ul)) return;
+    std::string cmd = std::string("rm -f \"") + ul + "\"";
+    RunUnix(L"Z:\\bin\\rm", cmd, [&] { return GetFileAttributesW(link) == INVALID_FILE_ATTRIBUTES; });
 }
 
 }  // namespace LxTest

@@ -50,4 +50,10 @@ private:
 void RemoveTree(const CString& folder);
 std::string ReadFile(const CString& path);
 
+// A symbolic link to a folder (both Windows paths); false when this system cannot make one
+// from here. Under Wine it is made on the Linux side.
+bool MakeFolderLink(const CString& link, const CString& target);
+// Removes the link itself, never what it points at.
+void RemoveFolderLink(const CString& link);
+
 }  // namespace LxTest

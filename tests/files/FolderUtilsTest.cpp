@@ -276,6 +276,33 @@ TEST(FolderTrees, DeleteFolderRecursiveLeavesReadOnlyFiles)
     EXPECT_NE(0, DeleteFolderRecursive(tmp / L"never was"));
 }
 
+// A folder link inside a tree goes as a link, never followed: what it leads to stays.
+// (Wine cannot remove a Linux folder link through the file calls, so there the link and
+// its folder stay behind; Windows removes both.)
+TEST(FolderTrees, LinksInATreeAreNotFollowed)
+{
+    LxTest::TempFolder tmp;
+    CString kept = tmp.Write(L"outside\\keep.txt", "keep");
+    tmp.Write(L"tree\\a.txt", "a");
+    tmp.Write(L"tree2\\a.txt", "a");
+    if (!LxTest::MakeFolderLink(tmp / L"tree\\out", tmp / L"outside") ||
+        !LxTest::MakeFolderLink(tmp / L"tree2\\out", tmp / L"outside"))
+        GTEST_SKIP() << "no folder links on this system";
+    if (!(GetFileAttributesW(tmp / L"tree\\out") & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "links are not shown as reparse points here";
+
+    int counter = 0;
+    EXPECT_EQ(1, DeleteFolderTree(tmp / L"tree", &counter));
+    EXPECT_FALSE(Exists(tmp / L"tree\\a.txt"));
+    DeleteFolderRecursive(tmp / L"tree2");
+    EXPECT_FALSE(Exists(tmp / L"tree2\\a.txt"));
+    EXPECT_TRUE(Exists(kept));
+    EXPECT_EQ(std::string("keep"), LxTest::ReadFile(kept));
+
+    LxTest::RemoveFolderLink(tmp / L"tree\\out");
+    LxTest::RemoveFolderLink(tmp / L"tree2\\out");
+}
+
 TEST(StringHelpers, IsExtensionInList)
 {
     struct Case {
