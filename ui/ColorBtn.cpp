@@ -62,8 +62,11 @@ BOOL CColorBtnDlg::OnInitDialog()
 
     ::SetCapture(m_hWnd);
 
+    m_hWndFocusPending = nullptr;
     if (m_nSelected >= 0 && m_nSelected < kColorCellCount) {
-        ::SetFocus(GetDlgItem(IDC_COLOR_CELL_FIRST + m_nSelected));
+        HWND cell = GetDlgItem(IDC_COLOR_CELL_FIRST + m_nSelected);
+        ::SetFocus(cell);
+        if (::GetFocus() != cell) m_hWndFocusPending = cell;
         return FALSE;
     }
     return TRUE;
@@ -136,9 +139,17 @@ void CColorBtnDlg::DrawCell(const DRAWITEMSTRUCT& item) const
     ::DeleteObject(brush);
 }
 
-BOOL CColorBtnDlg::OnMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT& result)
+BOOL CColorBtnDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (msg) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && m_hWndFocusPending) {
+            ::SetFocus(m_hWndFocusPending);
+            m_hWndFocusPending = nullptr;
+            result = 0;
+            return TRUE;
+        }
+        return FALSE;
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* item = (const DRAWITEMSTRUCT*)lParam;
         if (!item || item->CtlType != ODT_BUTTON || (int)item->CtlID < IDC_COLOR_CELL_FIRST ||

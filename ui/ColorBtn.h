@@ -41,6 +41,11 @@ protected:
     void OnCell(int cell);
     void OnOther();
     void DrawCell(const DRAWITEMSTRUCT& item) const;
+
+private:
+    // The window is still hidden when it is set up: the chosen cell takes the focus when
+    // the popup is first activated.
+    HWND m_hWndFocusPending = nullptr;
 };
 
 class CColorBtn : public CSubclassWnd {
