@@ -28,6 +28,15 @@
 
 // Commands of every dialog (the framework's numbers).
 #define ID_HELP                     0xE146
+#define ID_EDIT_FIND                0xE124
+#define ID_EDIT_REPEAT              0xE128
+#define ID_EDIT_REPLACE             0xE129
+
+// The list view's context menu and its commands.
+#define IDR_LISTVIEW_MENU           139
+#define ID_LIST_UNSELECT_ALL        32783
+#define ID_LIST_SELECT_ALL          32786
+#define ID_LIST_COPY                32787
 
 // Controls of the Touch dialog.
 #define IDC_TOUCH_UPDATE            3
@@ -55,6 +64,7 @@
 
 // Strings of the engine and the file services.
 #define IDS_PROCESSING_FILE         2100
+#define IDS_FILE_SIZE_BYTES         2175
 #define IDS_FOUND_FILES_IN_DIRS     2114
 #define IDS_BINARY_PREFIX_DEFAULT   2115
 #define IDS_LINE_PREFIX_DEFAULT     2116

@@ -1,0 +1,336 @@
+#include "results/SearchListBox.h"
+#include "engine/SearchOptions.h"
+#include "files/FileData.h"
+#include "files/FilesGlobals.h"
+#include "files/FolderUtils.h"
+#include "framework/LxException.h"
+#include "framework/LxFile.h"
+#include "resource.h"
+
+namespace {
+
+CString LoadedText(UINT id, const wchar_t* fallback)
+{
+    CString text;
+    if (!text.LoadString(id)) text = fallback;
+    return text;
+}
+
+// The user's short date and time of a local file time, then ", "; a part whose
+// formatting fails is left out.
+CString FormatDateTime(const FILETIME& local)
+{
+    CString out;
+    SYSTEMTIME st;
+    if (::FileTimeToSystemTime(&local, &st)) {
+        wchar_t buffer[128];
+        if (::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer, 128) > 0) out += buffer;
+        out += L' ';
+        if (::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer, 128) > 0) out += buffer;
+    } else {
+        out += L' ';
+    }
+    out += L", ";
+    return out;
+}
+
+// Whether text starts with prefix, letters compared without regard to case.
+bool StartsWithNoCase(const CString& text, const CString& prefix)
+{
+    if (prefix.IsEmpty() || text.GetLength() < prefix.GetLength()) return false;
+    return ::CompareStringOrdinal(text, prefix.GetLength(), prefix, prefix.GetLength(), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+CSearchListBox::CSearchListBox()
+    : m_strLinePrefix(CSearchOptions::DefaultLinePrefix()), m_strBinaryPrefix(CSearchOptions::DefaultBinaryPrefix())
+{
+}
+
+CSearchListBox::~CSearchListBox()
+{
+    FreeAllGroups();
+}
+
+void CSearchListBox::SetFormats(const CString& beforeHit, const CString& afterHit, const CString& linePrefix,
+                                const CString& binaryPrefix)
+{
+    m_strBeforeHit = beforeHit;
+    m_strAfterHit = afterHit;
+    m_strLinePrefix = linePrefix;
+    m_strBinaryPrefix = binaryPrefix;
+}
+
+// The prefixes come from the options record, or a script: they are printf formats
+// written by users, so they go through the options record's checked formatting and
+// never straight to printf.
+CString CSearchListBox::FormatLinePrefix(int64_t lineNumber) const
+{
+    CString out;
+    if (!CSearchOptions::FormatPrefix(m_strLinePrefix, lineNumber, out))
+        CSearchOptions::FormatPrefix(CSearchOptions::DefaultLinePrefix(), lineNumber, out);
+    return out;
+}
+
+CString CSearchListBox::FormatBinaryPrefix(int64_t offset) const
+{
+    CString out;
+    if (!CSearchOptions::FormatPrefix(m_strBinaryPrefix, offset, out))
+        CSearchOptions::FormatPrefix(CSearchOptions::DefaultBinaryPrefix(), offset, out);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Collecting
+
+void CSearchListBox::AddPendingHit(const CString& lineText, const CHitInfo& hit, int merge, int64_t limit)
+{
+    const int count = m_Pending.GetSize();
+    if (hit.m_nLineNumber != 0 && merge && count > 0) {
+        CCachedHit& last = m_Pending[count - 1];
+        if (last.m_Hits.GetSize() > 0 && last.m_Hits[0].m_nLineNumber == hit.m_nLineNumber) {
+            const int m = last.m_Hits.GetSize();
+            if (hit.m_nColumn < limit) {
+                // Every earlier hit of the line put four marker characters before this
+                // one; the run's lines of one line share their beginning, so the
+                // positions of the new line's markers carry over shifted by them. A
+                // line without a found segment of its own marks nothing.
+                const int begin = lineText.Find(MARK_FOUND_BEGIN);
+                const int end = lineText.Find(MARK_FOUND_END);
+                if (begin >= 0) {
+                    const int t = begin + 4 * m;
+                    if (t < last.m_strText.GetLength()) {
+                        last.m_strText.Insert(t, MARK_FOUND_BEGIN);
+                        // A hit that ends the line ends the text too: its end marker
+                        // goes at the very end, or the segment would stay open.
+                        const int e = end + 4 * m;
+                        if (end >= 0 && e <= last.m_strText.GetLength()) last.m_strText.Insert(e, MARK_FOUND_END);
+                    }
+                }
+            }
+            last.m_Hits.Add(hit);
+            return;
+        }
+    }
+    m_Pending.Add(CCachedHit(lineText, hit));
+}
+
+int CSearchListBox::MakeHeaderLines(CString& header, CString& info)
+{
+    if (m_strPendingFile.IsEmpty()) return 0;
+    if (!m_strArchivePath.IsEmpty())
+        header = MakeArchiveHeaderLine(m_strArchivePath, MemberPathInArchive(m_strPendingFile));
+    else
+        header = MakeFileHeaderLine(m_strPendingFile);
+
+    info.Empty();
+    if (m_bShowFileInfo) {
+        CFileData data;
+        if (data.ReadFromFile(m_strPendingFile)) {
+            if (data.m_ftLastWrite.dwLowDateTime || data.m_ftLastWrite.dwHighDateTime)
+                info = FormatDateTime(data.m_ftLastWrite);
+            // The size is 64-bit: the string's conversion is widened, and a translated
+            // text that is not one safe conversion gives the built-in one.
+            CString size;
+            if (!CSearchOptions::FormatPrefix(LoadedText(IDS_FILE_SIZE_BYTES, L"%ld bytes"), data.m_nSize, size))
+                CSearchOptions::FormatPrefix(L"%ld bytes", data.m_nSize, size);
+            info += size;
+            info = CString(MARK_FILE_INFO) + info;
+        }
+    }
+    m_strPendingFile.Empty();
+    return 1;
+}
+
+// The members were extracted into "<unzip folder>\<archive name>\"; the member's path is
+// the rest of the extracted path. The folder is compared as it is and as a full path;
+// a path outside it is shown whole.
+CString CSearchListBox::MemberPathInArchive(const CString& extractedPath) const
+{
+    const int slash = m_strArchivePath.ReverseFind(L'\\');
+    CString folder = g_pUnzipDir ? *g_pUnzipDir : CString();
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\') folder += L'\\';
+    folder += m_strArchivePath.Mid(slash + 1);
+    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != L'\\') folder += L'\\';
+    if (StartsWithNoCase(extractedPath, folder)) return extractedPath.Mid(folder.GetLength());
+    wchar_t full[MAX_PATH * 2];
+    const DWORD n = ::GetFullPathNameW(folder, MAX_PATH * 2, full, nullptr);
+    if (n > 0 && n < MAX_PATH * 2) {
+        CString fullFolder(full);
+        if (StartsWithNoCase(extractedPath, fullFolder)) return extractedPath.Mid(fullFolder.GetLength());
+    }
+    return extractedPath;
+}
+
+// ---------------------------------------------------------------------------------------
+// Flushing
+
+void CSearchListBox::FlushFile(CFile* report, const CString& extra, const wchar_t* secondExtra)
+{
+    CString header, info;
+    if (MakeHeaderLines(header, info)) {
+        AddTextLine(report, header);
+        if (!info.IsEmpty()) AddTextLine(report, info);
+    }
+    for (int i = 0; i < m_Pending.GetSize(); ++i) AddHitLine(report, m_Pending[i]);
+    m_Pending.RemoveAll();
+    if (!extra.IsEmpty()) {
+        CString line(extra);
+        AddTextLine(report, line);
+    }
+    if (secondExtra) {
+        CString line(secondExtra);
+        AddTextLine(report, line);
+    }
+}
+
+void CSearchListBox::FlushAll(CFile* report)
+{
+    for (int i = 0; i < m_Pending.GetSize(); ++i) {
+        CString header, info;
+        if (MakeHeaderLines(header, info)) {
+            AddTextLine(report, header);
+            if (!info.IsEmpty()) AddTextLine(report, info);
+        }
+        CCachedHit& record = m_Pending[i];
+        if (record.m_Hits.GetSize() > 0) AddHitLine(report, record);
+        record.m_strText.Empty();
+        record.m_Hits.RemoveAll();
+    }
+    m_Pending.RemoveAll();
+}
+
+void CSearchListBox::WriteReportLine(CFile* report, CString& text)
+{
+    if (!report) return;
+    const int info = text.Find(MARK_FILE_INFO);
+    if (info >= 0) text.Delete(info, MARK_FILE_INFO_LENGTH);
+    if (m_bHtmlOutput) ResultLineToHtml(text);
+    try {
+        WriteWideTextAsAnsi(*report, text);
+        WriteWideTextAsAnsi(*report, L"\r\n");
+    } catch (const CFileException&) {
+        // A report line that cannot be written is missing from the report; the run and
+        // the window go on.
+    }
+}
+
+void CSearchListBox::AddHitLine(CFile* report, const CCachedHit& record)
+{
+    if (m_bShowInWindow) AddLine(record);
+    if (report) {
+        CString text(record.m_strText);
+        if (!m_bHtmlOutput) ToPlainText(text);
+        WriteReportLine(report, text);
+    }
+    if (m_bAutoScroll && m_bShowInWindow && m_hWnd) SetTopIndex(GetCount() - 1);
+}
+
+void CSearchListBox::AddTextLine(CFile* report, CString& text)
+{
+    if (m_bShowInWindow) AddString(text);
+    if (!m_bHtmlOutput) ToPlainText(text);
+    WriteReportLine(report, text);
+    if (m_bAutoScroll && m_bShowInWindow && m_hWnd) SetTopIndex(GetCount() - 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Line store
+
+int CSearchListBox::AddString(const wchar_t* text)
+{
+    return AddLine(CCachedHit(CString(text)));
+}
+
+int CSearchListBox::InsertString(int index, const wchar_t* text)
+{
+    return InsertLine(index, CCachedHit(CString(text)));
+}
+
+int CSearchListBox::AddLine(const CCachedHit& record)
+{
+    // The collapsing of groups belongs to the tree; a line added here holds none.
+    if (m_bTreeMode) m_Groups.Add(nullptr);
+    m_Lines.Add(record);
+    const int result = CHorizScrListBox::AddString(record.m_strText);
+    if (result < 0) m_bShowInWindow = 0;
+    return result;
+}
+
+int CSearchListBox::InsertLine(int index, const CCachedHit& record)
+{
+    if (index < 0 || index > m_Lines.GetSize()) throw CInvalidArgException(L"Line index out of range.");
+    m_Lines.InsertAt(index, record);
+    if (m_bTreeMode) {
+        if (index > m_Groups.GetSize()) m_Groups.SetSize(index);
+        m_Groups.InsertAt(index, nullptr);
+    }
+    const int result = CHorizScrListBox::InsertString(index, record.m_strText);
+    if (result < 0) m_bShowInWindow = 0;
+    return result;
+}
+
+int CSearchListBox::DeleteString(int index)
+{
+    if (index < 0 || index >= m_Lines.GetSize()) throw CInvalidArgException(L"Line index out of range.");
+    // The base measures the line through GetText: the record must still be there.
+    const int result = CHorizScrListBox::DeleteString(index);
+    m_Lines.RemoveAt(index);
+    if (m_bTreeMode && index < m_Groups.GetSize()) {
+        FreeGroup(index);
+        m_Groups.RemoveAt(index);
+    }
+    return result;
+}
+
+void CSearchListBox::ResetContent()
+{
+    CHorizScrListBox::ResetContent();
+    FreeAllGroups();
+    m_Lines.RemoveAll();
+}
+
+void CSearchListBox::GetText(int index, CString& text)
+{
+    if (index >= 0 && index < m_Lines.GetSize())
+        text = m_Lines[index].m_strText;
+    else
+        text.Empty();
+}
+
+void CSearchListBox::FreeGroup(int index)
+{
+    delete (CCachedHitArray*)m_Groups[index];
+    m_Groups[index] = nullptr;
+}
+
+void CSearchListBox::FreeAllGroups()
+{
+    for (int i = 0; i < m_Groups.GetSize(); ++i) FreeGroup(i);
+    m_Groups.RemoveAll();
+}
+
+// ---------------------------------------------------------------------------------------
+// Line height
+
+void CSearchListBox::SetHitItemHeight(int spacing)
+{
+    m_nHitSpacing = spacing;
+    if (!m_bShowInWindow || !m_hWnd) {
+        m_nLeftMargin = 0;
+        return;
+    }
+    HDC dc = ::GetDC(m_hWnd);
+    if (!dc) return;
+    HGDIOBJ font = (HGDIOBJ)SendMessage(WM_GETFONT);
+    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+    TEXTMETRICW tm;
+    BOOL ok = ::GetTextMetricsW(dc, &tm);
+    if (old) ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    if (!ok) return;
+    int line = tm.tmHeight + tm.tmExternalLeading + 2;
+    SendMessage(LB_SETITEMHEIGHT, 0, MAKELPARAM(line + 2 * (spacing ? 1 : 0), 0));
+    m_nLeftMargin = m_bTreeMode ? line : 0;
+}
