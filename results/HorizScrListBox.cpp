@@ -165,6 +165,10 @@ LRESULT CHorizScrListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         OnKeyDown(wParam);
         break;
+    case WM_DESTROY:
+        // The find dialog tells this window of its finds: it goes with it.
+        m_Find.CloseDialog();
+        break;
     case WM_COMMAND:
         if (lParam == 0) {
             switch (LOWORD(wParam)) {

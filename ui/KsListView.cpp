@@ -424,6 +424,12 @@ LRESULT CKsListView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         OnContextMenu(lParam);
         return 0;
+    case WM_DESTROY:
+        // The tooltip's tools and the find dialog's notifications belong to this window.
+        m_Find.CloseDialog();
+        m_ToolTip.DestroyWindow();
+        m_nLastTool = 0;
+        break;
     case WM_INITMENUPOPUP:
         UpdateMenu((HMENU)wParam);
         return 0;
