@@ -5,6 +5,7 @@
 #include "DialogDriver.h"
 #include "TestSupport.h"
 #include "resource.h"
+#include "ui/TemplateBuilder.h"
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <intshcut.h>
@@ -84,6 +85,46 @@ TEST(AboutTexts, FreeSpaceOfADriveAndOfPathsThatAreNone)
     EXPECT_EQ(GetFreeDiskSpace(L"Q:\\"), 0u);
 }
 
+// The icon in its frame with a shadow, drawn into a bitmap filled with a colour of its own.
+static void DrawBigIcon(CBigIcon& icon, HWND control)
+{
+    RECT client;
+    GetClientRect(control, &client);
+    const int w = client.right, h = client.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof info.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF fill = 0x3C5A7B;
+    HBRUSH brush = CreateSolidBrush(fill);
+    RECT all = {0, 0, w, h};
+    FillRect(dc, &all, brush);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_BUTTON;
+    item.hwndItem = control;
+    item.hDC = dc;
+    item.rcItem = client;
+    icon.DrawItem(item);
+    EXPECT_EQ(GetPixel(dc, 0, h / 2), 0x000000u);          // frame
+    EXPECT_EQ(GetPixel(dc, w - 5, h / 2), 0x000000u);
+    EXPECT_EQ(GetPixel(dc, w - 2, h / 2), 0x404040u);      // shadow strips
+    EXPECT_EQ(GetPixel(dc, w / 2, h - 2), 0x404040u);
+    EXPECT_EQ(GetPixel(dc, w - 2, 2), fill);                // left alone above the shadow
+    int iconPixels = 0;
+    for (int y = 2; y < h - 8; ++y)
+        for (int x = 2; x < w - 8; ++x)
+            if (GetPixel(dc, x, y) != fill) ++iconPixels;
+    EXPECT_GT(iconPixels, (w - 10) * (h - 10) / 10);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST(AboutBox, ShowsVersionLinksMemoryAndDiskSpace)
 {
     CAboutBox about;
@@ -99,6 +140,7 @@ TEST(AboutBox, ShowsVersionLinksMemoryAndDiskSpace)
         RECT r;
         GetWindowRect(GetDlgItem(h, IDC_ABOUT_ICON), &r);
         iconWidth = r.right - r.left;
+        DrawBigIcon(about.m_BigIcon, GetDlgItem(h, IDC_ABOUT_ICON));
         Click(h, IDOK);
     });
     EXPECT_EQ(about.DoModal(), IDOK);
@@ -184,4 +226,100 @@ TEST(HLinkCtrl, CopyShortcutPutsTheTargetOnTheClipboard)
     EXPECT_STREQ((const wchar_t*)GlobalLock(data), L"https://www.example.com/\x00e9t\x00e9");
     GlobalUnlock(data);
     CloseClipboard();
+}
+
+namespace {
+
+enum { IDC_TEST_LINK = 300 };
+
+class LinkHost : public CDialog {
+public:
+    CHLinkCtrl m_Link;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_TEST_LINK, m_Link); }
+};
+
+// What the link looked like while its menu was open; the menu is then closed.
+struct MenuSeen {
+    bool seen = false;
+    int state = -1;
+    int menuShowing = -1;
+    HCURSOR cursor = nullptr;
+    POINT menuAt = {};
+};
+CHLinkCtrl* g_menuLink = nullptr;
+MenuSeen g_menuSeen;
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu) && !g_menuSeen.seen) {
+        g_menuSeen.seen = true;
+        g_menuSeen.state = g_menuLink->m_nState;
+        g_menuSeen.menuShowing = g_menuLink->m_bMenuShowing;
+        SendMessageW(g_menuLink->m_hWnd, WM_SETCURSOR, (WPARAM)g_menuLink->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        g_menuSeen.cursor = GetCursor();
+        RECT r;
+        GetWindowRect(menu, &r);
+        g_menuSeen.menuAt = {r.left, r.top};
+    }
+    EndMenu();
+}
+
+}  // namespace
+
+TEST(HLinkCtrl, HoverColoursMenuFromTheKeyboardAndCursors)
+{
+    LxTest::TemplateBuilder t(false, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, L"MS Shell Dlg", 8);
+    t.Add(0x0081, ES_READONLY | ES_AUTOHSCROLL, IDC_TEST_LINK, 10, 10, 150, 10, L"");
+    LinkHost host;
+    ASSERT_TRUE(host.CreateIndirect(t.Get()));
+    host.UpdateData(FALSE);
+    SetWindowPos(host.m_hWnd, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CHLinkCtrl& link = host.m_Link;
+    ASSERT_TRUE(link.m_hWnd);
+
+    link.SetLink(L"https://www.example.com/", L"Visit us", TRUE);
+    EXPECT_EQ(link.GetWindowText(), CString(L"Visit us"));
+    HDC dc = GetDC(link.m_hWnd);
+    SIZE extent;
+    GetTextExtentPoint32W(dc, L"Visit us", 8, &extent);
+    ReleaseDC(link.m_hWnd, dc);
+    RECT r;
+    GetWindowRect(link.m_hWnd, &r);
+    EXPECT_EQ(r.right - r.left, extent.cx);
+    EXPECT_EQ(g_hLinkCursor, LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HLINK_CURSOR)));
+    EXPECT_NE(g_hLinkCursor, nullptr);
+    EXPECT_EQ(g_hArrowCursor, LoadCursorW(nullptr, IDC_ARROW));
+
+    // The mouse over the link holds it and shows the hover colour; leaving gives both back.
+    SendMessageW(link.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(link.m_nState, 2);
+    EXPECT_EQ(GetCapture(), link.m_hWnd);
+    SendMessageW(link.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM((WORD)(short)-5, (WORD)(short)-5));
+    EXPECT_EQ(link.m_nState, 0);
+    EXPECT_NE(GetCapture(), link.m_hWnd);
+
+    // The menu key while hovering: the colour goes back first, the arrow shows meanwhile,
+    // and the menu opens 5 pixels inside the control.
+    link.m_nState = 1;
+    SendMessageW(link.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    ASSERT_EQ(link.m_nState, 2);
+    g_menuLink = &link;
+    g_menuSeen = MenuSeen();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMenu);
+    SendMessageW(link.m_hWnd, WM_CONTEXTMENU, (WPARAM)link.m_hWnd, MAKELPARAM(0xFFFF, 0xFFFF));
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(g_menuSeen.seen);
+    EXPECT_EQ(g_menuSeen.state, 1);
+    EXPECT_EQ(g_menuSeen.menuShowing, 1);
+    EXPECT_EQ(g_menuSeen.cursor, g_hArrowCursor);
+    POINT corner = {5, 5};
+    ClientToScreen(link.m_hWnd, &corner);
+    EXPECT_EQ(g_menuSeen.menuAt.x, corner.x);
+    EXPECT_EQ(g_menuSeen.menuAt.y, corner.y);
+    EXPECT_EQ(link.m_bMenuShowing, 0);
+    EXPECT_NE(GetCapture(), link.m_hWnd);
+    SendMessageW(link.m_hWnd, WM_SETCURSOR, (WPARAM)link.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), g_hLinkCursor);
 }
