@@ -72,6 +72,13 @@ BOOL CColorBtnDlg::OnInitDialog()
     return TRUE;
 }
 
+void CColorBtnDlg::OnOK()
+{
+    const int id = ::GetDlgCtrlID(::GetFocus());
+    if (::GetParent(::GetFocus()) == m_hWnd && id >= IDC_COLOR_CELL_FIRST && id < IDC_COLOR_CELL_FIRST + kColorCellCount)
+        OnCell(id - IDC_COLOR_CELL_FIRST);
+}
+
 void CColorBtnDlg::OnCancel()
 {
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();

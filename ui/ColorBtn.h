@@ -34,6 +34,8 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // Enter picks the cell that has the focus; with the focus elsewhere it does nothing.
+    void OnOK() override;
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

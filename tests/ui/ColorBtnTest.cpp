@@ -38,6 +38,19 @@ BOOL FakeChooseColor(CHOOSECOLORW* record)
     return TRUE;
 }
 
+// The focus arrives with the window system's activation, which may come late.
+void WaitForFocus()
+{
+    for (DWORD start = GetTickCount(); !GetFocus() && GetTickCount() - start < 3000;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
 class HostDlg : public CDialog {
 public:
     CColorBtn m_First;
@@ -168,15 +181,7 @@ TEST_F(ColorBtnTest, CancelledDialogReturnsToThePopupAndACancelKeepsTheColour)
     bool stillOpen = false;
     int focusedId = 0;
     ClickButton(button, [&](HWND popup) {
-        // The focus arrives with the window system's activation, which may come late.
-        for (DWORD start = GetTickCount(); !GetFocus() && GetTickCount() - start < 3000;) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            Sleep(10);
-        }
+        WaitForFocus();
         focusedId = GetDlgCtrlID(GetFocus());
         Click(popup, IDC_COLOR_OTHER);
         stillOpen = IsWindowVisible(popup) && GetCapture() == popup;
@@ -192,6 +197,21 @@ TEST_F(ColorBtnTest, CancelledDialogReturnsToThePopupAndACancelKeepsTheColour)
 
     ClickButton(button, [](HWND popup) { SendMessageW(popup, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_EQ(button.m_crColor, 0x008080u);
+}
+
+TEST_F(ColorBtnTest, EnterPicksTheFocusedCell)
+{
+    CColorBtn& button = m_host.m_First;
+    ClickButton(button, [](HWND popup) {
+        WaitForFocus();
+        SetFocus(GetDlgItem(popup, IDC_COLOR_OTHER));
+        SendMessageW(popup, WM_COMMAND, IDOK, 0);   // not on a cell: nothing happens
+        SetFocus(GetDlgItem(popup, IDC_COLOR_CELL_FIRST + 6));
+        SendMessageW(popup, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(button.m_crColor, 0x808000u);
+    EXPECT_EQ(g_ColorRanks[6], 1);
+    EXPECT_EQ(g_colorDialogCalls, 0);
 }
 
 TEST_F(ColorBtnTest, PopupOpensBelowTheButtonOrAboveItAtTheScreenEdge)
