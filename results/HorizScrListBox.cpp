@@ -4,22 +4,45 @@
 CHorizScrListBox::~CHorizScrListBox()
 {
     m_Find.CloseDialog();
+    ReleaseMeasureDC();
 }
 
 int CHorizScrListBox::GetTextWidth(const wchar_t* text) const
 {
     if (!m_hWnd) return 0;
-    HDC dc = ::GetDC(m_hWnd);
-    if (!dc) return 0;
+    CHorizScrListBox* self = const_cast<CHorizScrListBox*>(this);
     HGDIOBJ font = (HGDIOBJ)SendMessage(WM_GETFONT);
-    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
-    TEXTMETRICW tm = {};
-    ::GetTextMetricsW(dc, &tm);
+    if (!font) font = ::GetStockObject(SYSTEM_FONT);
+    if (!m_hMeasureDC) {
+        HDC windowDC = ::GetDC(m_hWnd);
+        if (!windowDC) return 0;
+        self->m_hMeasureDC = ::CreateCompatibleDC(windowDC);
+        ::ReleaseDC(m_hWnd, windowDC);
+        if (!m_hMeasureDC) return 0;
+        self->m_hMeasureFont = nullptr;
+    }
+    if (font != m_hMeasureFont) {
+        HGDIOBJ old = ::SelectObject(m_hMeasureDC, font);
+        if (!m_hOriginalFont) self->m_hOriginalFont = old;
+        self->m_hMeasureFont = font;
+        TEXTMETRICW tm = {};
+        ::GetTextMetricsW(m_hMeasureDC, &tm);
+        self->m_nAveCharWidth = tm.tmAveCharWidth;
+    }
     const int length = text ? lstrlenW(text) : 0;
-    const DWORD extent = length ? ::GetTabbedTextExtentW(dc, text, length, m_nTabStopCount, m_pTabStops) : 0;
-    if (old) ::SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-    return tm.tmAveCharWidth + (short)LOWORD(extent);
+    const DWORD extent =
+        length ? ::GetTabbedTextExtentW(m_hMeasureDC, text, length, m_nTabStopCount, m_pTabStops) : 0;
+    return m_nAveCharWidth + (short)LOWORD(extent);
+}
+
+void CHorizScrListBox::ReleaseMeasureDC()
+{
+    if (!m_hMeasureDC) return;
+    if (m_hOriginalFont) ::SelectObject(m_hMeasureDC, m_hOriginalFont);
+    ::DeleteDC(m_hMeasureDC);
+    m_hMeasureDC = nullptr;
+    m_hMeasureFont = nullptr;
+    m_hOriginalFont = nullptr;
 }
 
 void CHorizScrListBox::NoteWidth(const wchar_t* text)
@@ -168,6 +191,7 @@ LRESULT CHorizScrListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         // The find dialog tells this window of its finds: it goes with it.
         m_Find.CloseDialog();
+        ReleaseMeasureDC();
         break;
     case WM_COMMAND:
         if (lParam == 0) {

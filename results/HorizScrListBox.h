@@ -48,4 +48,14 @@ protected:
     void OnKeyDown(WPARAM key);
     // Records a new line's width for the extent.
     void NoteWidth(const wchar_t* text);
+
+private:
+    // Measuring is done on a memory device context like the window's, kept with the
+    // font last measured: a window's device context costs far more than the text
+    // measured on it, and every added line is measured.
+    void ReleaseMeasureDC();
+    HDC m_hMeasureDC = nullptr;
+    HGDIOBJ m_hMeasureFont = nullptr;
+    HGDIOBJ m_hOriginalFont = nullptr;
+    int m_nAveCharWidth = 0;
 };
