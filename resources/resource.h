@@ -16,6 +16,7 @@
 
 // Dialog templates.
 #define IDD_TOUCH                   108
+#define IDD_BINARY_MODE             113
 #define IDD_KS_MESSAGE              114
 #define IDD_PROGRESS                128
 #define IDD_ABOUTBOX                100
@@ -61,6 +62,7 @@
 
 // Strings of the framework's data exchange.
 #define IDS_PARSE_INT               0xF110
+#define IDS_PARSE_STRING_SIZE       0xF113
 
 // Strings of the engine and the file services.
 #define IDS_PROCESSING_FILE         2100
@@ -103,6 +105,14 @@
 
 // Strings of the dialogs.
 #define IDS_SELECT_PATH             3016
+#define IDS_SCRIPT_FILTER           2147
+#define IDS_SCRIPT_DEFAULT_NAME     2148
+#define IDS_SCRIPT_DEFAULT_EXT      2149
+#define IDS_ENTER_A_STRING          2161
+#define IDS_DOUBLE_BACKSLASHES_QUESTION 2171
+#define IDS_SEARCH_BLOCK_LABEL      3002
+#define IDS_BINARY_CODE_COLUMN      3025
+#define IDS_BINARY_SHOWN_AS_COLUMN  3026
 
 // Command strings (status-bar text, a line feed, the tooltip).
 #define ID_OPT_MATCH_CASE           32789
@@ -134,6 +144,19 @@
 #define IDS_ABOUT_DISK_GB           2178
 #define IDS_ABOUT_WEB_TEXT          3014
 #define IDS_ABOUT_MAIL_TEXT         3015
+
+// Controls of the binary block dialog.
+#define IDC_BINARY_CODE_LIST        1003
+#define IDC_BINARY_BLOCK            1045
+#define IDC_BINARY_PASTE_TEXT       1047
+#define IDC_BINARY_ADD_CODE         1048
+#define IDC_BINARY_APPLY_SCRIPT     1051
+#define IDC_BINARY_SPECIAL_GROUP    1068
+#define IDC_BINARY_USE_SEARCH       1069
+#define IDC_BINARY_LABEL            1070
+#define IDC_BINARY_ADD_AT_TOP       1071
+#define IDC_BINARY_ADD_AT_BOTTOM    1072
+#define IDC_BINARY_CODES_LABEL      1090
 
 // Controls of the include/exclude dialog.
 #define IDC_INCEXCL_LIST            1002
