@@ -467,6 +467,19 @@ TEST_F(BinaryDlgTest, ApplyScriptReplacesThroughTheBlockAndRemembersTheFile)
     EXPECT_EQ(CString(L"C:\\"), third.m_strStartFolder);
     EXPECT_EQ(CString(L"C:\\top.lxs"), app->GetProfileString(L"Options", L"Last BM Script File", L""));
     EXPECT_TRUE(MessageBoxes().Shown().empty());
+
+    // A file that cannot be read: the reader says so and the block stays as it is.
+    ScriptBinaryDlg unreadable(L"");
+    unreadable.m_strChoice = temp / L"missing.lxs";
+    std::wstring after;
+    RunBinary(unreadable, [&](HWND hwnd) {
+        SetText(hwnd, IDC_BINARY_BLOCK, L"AB");
+        Click(hwnd, IDC_BINARY_APPLY_SCRIPT);
+        after = Text(hwnd, IDC_BINARY_BLOCK);
+        Click(hwnd, IDCANCEL);
+    });
+    EXPECT_EQ(L"AB", after);
+    EXPECT_EQ(1u, MessageBoxes().Shown().size());
 }
 
 TEST_F(BinaryDlgTest, WindowRectangleIsKeptInItsOwnSection)
