@@ -5,7 +5,7 @@
 
 namespace {
 
-// The id under which the objects subclass their windows.
+// The id under which the find dialog objects subclass their windows.
 const UINT_PTR kSubclassId = 0x4C58;   // "LX"
 
 void RegisterControlClasses()
@@ -31,21 +31,9 @@ CCtrlWnd::~CCtrlWnd()
 
 BOOL CCtrlWnd::SubclassWindow(HWND hwnd)
 {
-    if (!hwnd || !::IsWindow(hwnd) || m_bSubclassed) return FALSE;
-    m_hWnd = hwnd;
+    if (!CSubclassWnd::SubclassWindow(hwnd)) return FALSE;
     PreSubclassWindow();
-    if (!::SetWindowSubclass(hwnd, SubclassProc, kSubclassId, (DWORD_PTR)this)) return FALSE;
-    m_bSubclassed = true;
     return TRUE;
-}
-
-HWND CCtrlWnd::UnsubclassWindow()
-{
-    HWND hwnd = m_hWnd;
-    if (m_bSubclassed && hwnd) ::RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
-    m_bSubclassed = false;
-    m_hWnd = nullptr;
-    return hwnd;
 }
 
 BOOL CCtrlWnd::CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, UINT id,
@@ -59,7 +47,6 @@ BOOL CCtrlWnd::CreateControl(const wchar_t* className, DWORD style, const RECT& 
     if (!hwnd) return FALSE;
     if (!SubclassWindow(hwnd)) {
         ::DestroyWindow(hwnd);
-        m_hWnd = nullptr;
         return FALSE;
     }
     m_bCreated = true;
@@ -68,50 +55,15 @@ BOOL CCtrlWnd::CreateControl(const wchar_t* className, DWORD style, const RECT& 
 
 void CCtrlWnd::DestroyWindow()
 {
-    if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-    UnsubclassWindow();
+    HWND hwnd = UnsubclassWindow();
+    if (hwnd && ::IsWindow(hwnd)) ::DestroyWindow(hwnd);
     m_bCreated = false;
-}
-
-LRESULT CCtrlWnd::Default(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return ::DefSubclassProc(m_hWnd, msg, wParam, lParam);
-}
-
-// No exception may cross back into Win32: a framework exception is shown, anything else
-// is dropped, and the message then gets the control's own handling.
-LRESULT CALLBACK CCtrlWnd::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
-{
-    CCtrlWnd* self = (CCtrlWnd*)data;
-    if (msg == WM_NCDESTROY) {
-        LRESULT result = ::DefSubclassProc(hwnd, msg, wParam, lParam);
-        ::RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
-        if (self && self->m_hWnd == hwnd) {
-            self->m_bSubclassed = false;
-            self->m_bCreated = false;
-            self->m_hWnd = nullptr;
-        }
-        return result;
-    }
-    if (!self) return ::DefSubclassProc(hwnd, msg, wParam, lParam);
-    try {
-        return self->WindowProc(msg, wParam, lParam);
-    } catch (const CException& e) {
-        e.ReportError();
-    } catch (const std::bad_alloc&) {
-        CMemoryException().ReportError();
-    } catch (...) {
-    }
-    return ::DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CCtrlWnd& control)
 {
     if (control.m_hWnd) return;
-    DDX_Control(pDX, id, static_cast<CWnd&>(control));
-    HWND hwnd = control.m_hWnd;
-    control.m_hWnd = nullptr;
-    control.SubclassWindow(hwnd);
+    if (!control.SubclassWindow(pDX->PrepareCtrl(id))) throw CInvalidArgException();
 }
 
 // ---------------------------------------------------------------------------------------

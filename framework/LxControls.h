@@ -3,15 +3,15 @@
 // same thin style as CWnd (mostly one line over the message each wraps), and the
 // system's modeless find/replace dialog.
 #pragma once
-#include "LxWnd.h"
+#include "LxSubclassWnd.h"
 #include <commctrl.h>
 #include <commdlg.h>
 
-// A control whose messages reach WindowProc before the control's own procedure. Bound
-// to an existing window by SubclassWindow (or DDX_Control below), or made by
-// CreateControl. The object must outlive the binding; the destructor unbinds a window it
-// did not make and destroys one it made.
-class CCtrlWnd : public CWnd {
+// A control whose messages reach WindowProc before the control's own procedure, and
+// whose notifications to its parent reach OnChildNotify first (CSubclassWnd). Bound to
+// an existing window by SubclassWindow (or DDX_Control below), or made by CreateControl.
+// The destructor unbinds a window it did not make and destroys one it made.
+class CCtrlWnd : public CSubclassWnd {
 public:
     CCtrlWnd() = default;
     ~CCtrlWnd() override;
@@ -19,9 +19,7 @@ public:
     // FALSE when there is no such window or the object is bound already.
     BOOL SubclassWindow(HWND hwnd);
     BOOL SubclassDlgItem(int id, HWND parent) { return SubclassWindow(::GetDlgItem(parent, id)); }
-    // Gives the window its own procedure back and forgets it.
-    HWND UnsubclassWindow();
-    bool IsSubclassed() const { return m_bSubclassed; }
+    bool IsSubclassed() const { return m_hWnd != nullptr; }
     // A child (or, with a null parent, a top-level) window of the class, subclassed.
     BOOL CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, UINT id,
                        DWORD exStyle = 0);
@@ -30,14 +28,8 @@ public:
 protected:
     // Called once the window is bound, before the first message reaches WindowProc.
     virtual void PreSubclassWindow() {}
-    // Every message of the window; the default hands it to the control's own procedure.
-    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return Default(msg, wParam, lParam); }
-    LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data);
-    bool m_bSubclassed = false;
     bool m_bCreated = false;
 };
 

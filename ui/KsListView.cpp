@@ -44,6 +44,14 @@ const int kToolTipChars = 79;
 // ---------------------------------------------------------------------------------------
 // CKsHeaderCtrl
 
+BOOL CKsHeaderCtrl::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (msg != WM_DRAWITEM) return CHeaderCtrl::OnChildNotify(msg, wParam, lParam, result);
+    DrawItem((const DRAWITEMSTRUCT*)lParam);
+    result = TRUE;
+    return TRUE;
+}
+
 void CKsHeaderCtrl::DrawItem(const DRAWITEMSTRUCT* item)
 {
     HDC dc = item->hDC;

@@ -13,6 +13,8 @@ public:
     ~CKsHeaderCtrl() override = default;
     // An owner-drawn header item: the title and, for the sort column, the arrow.
     virtual void DrawItem(const DRAWITEMSTRUCT* item);
+    // WM_DRAWITEM that the header sends the list comes here first.
+    BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     int m_nSortColumn = -1;   // -1: none
     int m_nAscending = 1;
