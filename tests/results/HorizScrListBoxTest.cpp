@@ -4,6 +4,8 @@
 #include "results/SearchListBox.h"
 #include "ListWindow.h"
 #include "resource.h"
+#include "framework/LxDialog.h"
+#include "ui/TemplateBuilder.h"
 #include <gtest/gtest.h>
 
 using LxTest::ControlKey;
@@ -156,6 +158,33 @@ TEST_F(ListBoxBase, KeysAndTheFindDialog)
     list.SetSel(-1, FALSE);
     SendMessageW(list.m_hWnd, WM_COMMAND, ID_EDIT_REPEAT, 0);
     EXPECT_EQ(2, list.GetCaretIndex());
+}
+
+class ListDialog : public CDialog {
+public:
+    CHorizScrListBox m_List;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 1002, m_List); }
+};
+
+TEST(ListBoxBaseInDialog, TheDataExchangeBindsTheListToItsControl)
+{
+    LxTest::TemplateBuilder t(false, WS_POPUP | DS_MODALFRAME, L"MS Shell Dlg", 8);
+    t.Add(0x0083, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_HASSTRINGS | LBS_EXTENDEDSEL, 1002, 5, 5, 100, 80, L"");
+    ListDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t.Get()));
+    ASSERT_TRUE(dialog.m_List.IsSubclassed());
+    EXPECT_EQ(dialog.GetDlgItem(1002), dialog.m_List.m_hWnd);
+    dialog.m_List.AddString(L"one");
+    dialog.m_List.AddString(L"two");
+    {
+        ControlKey ctrl(true);
+        SendMessageW(dialog.m_List.m_hWnd, WM_KEYDOWN, 'A', 0);   // reaches the object
+    }
+    EXPECT_EQ(2, dialog.m_List.GetSelCount());
+    DestroyWindow(dialog.m_hWnd);
+    EXPECT_TRUE(dialog.m_List.m_hWnd == nullptr);
 }
 
 }  // namespace
