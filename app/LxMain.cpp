@@ -1,13 +1,13 @@
 // Program entry: the application object and its start-up.
-#include "framework/Framework.h"
+#include "app/LxApplication.h"
 #include <windows.h>
+
+static CLxApp theApp;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    CWinApp app(L"Lexarion");
-    app.SetRegistryKey(L"Kestrand Software Inc.");
-    app.SetProfileName(L"LX32");
-    if (!app.InitInstance())
-        return app.ExitInstance();
-    return app.ExitInstance();
+    // The start-up ends the process on every road: with no main window left there is
+    // no message loop to run.
+    theApp.InitInstance();
+    return theApp.ExitInstance();
 }

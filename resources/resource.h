@@ -19,6 +19,7 @@
 #define IDD_BINARY_MODE             113
 #define IDD_KS_MESSAGE              114
 #define IDD_PROGRESS                128
+#define IDD_LX_DIALOG               102
 #define IDD_ABOUTBOX                100
 #define IDD_INCLUDE_EXCLUDE         129
 #define IDD_COLOR_POPUP             5100
@@ -59,6 +60,25 @@
 #define IDC_KS_MESSAGE_YES_TO_ALL   1053
 #define IDC_PROGRESS_BAR            1088
 #define IDC_PROGRESS_TEXT           1090
+// Controls of the main window.
+#define IDC_LX_RESULTS_LIST         1002
+#define IDC_LX_MASK                 1007
+#define IDC_LX_PATH                 1008
+#define IDC_LX_SEARCH               1009
+#define IDC_LX_REPLACE              1010
+#define IDC_LX_PATH_BROWSE          1024
+#define IDC_LX_SEARCH_BROWSE        1025
+#define IDC_LX_REPLACE_BROWSE       1026
+#define IDC_LX_RESULTS_LABEL        1036
+#define IDC_LX_MASK_BROWSE          1099
+
+// Strings of the application and its main window.
+#define IDS_DEFAULT_CONTEXT_FONT    2066
+#define IDS_SEARCH_RESULTS_LABEL    2117
+#define IDS_DEFAULT_VIEWER_NAME     2131
+#define IDS_REGISTRY_COMPANY        2139
+#define IDS_USE_SCRIPT_FILE         2150
+#define IDS_LANGUAGE_DLL_MISMATCH   3018
 
 // Strings of the framework's data exchange.
 #define IDS_PARSE_INT               0xF110

@@ -2,7 +2,8 @@
 # Installs what building and testing need on a Debian 12 machine (run as root,
 # or with sudo available). Does nothing when everything is already there.
 set -euo pipefail
-pkgs="cmake make googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine xvfb"
+# x11-utils: xwininfo, which scripts/run-lx.sh uses to see the main window.
+pkgs="cmake make googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine xvfb x11-utils"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

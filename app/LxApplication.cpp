@@ -1,0 +1,203 @@
+#include "app/LxApplication.h"
+#include "app/AppGlobals.h"
+#include "app/CommandLineArgs.h"
+#include "app/LxDlg.h"
+#include "framework/LxMessageBox.h"
+#include "ui/KSDialog.h"
+#include "resource.h"
+#include <windows.h>
+#include <ole2.h>
+#include <cwchar>
+#include <memory>
+
+CLxApp::CLxApp() : CWinApp(L"Lexarion") {}
+
+CLxApp::~CLxApp()
+{
+    if (m_hLanguageLibrary) {
+        if (LxGetResourceHandle() == m_hLanguageLibrary) LxSetResourceHandle(nullptr);
+        ::FreeLibrary(m_hLanguageLibrary);
+        m_hLanguageLibrary = nullptr;
+    }
+}
+
+BOOL GetModuleVersionText(HINSTANCE module, CString& text)
+{
+    wchar_t fileName[259] = {};
+    DWORD n = ::GetModuleFileNameW(module, fileName, 259);
+    if (n == 0 || n >= 259) return FALSE;
+    DWORD handle = 0;
+    DWORD size = ::GetFileVersionInfoSizeW(fileName, &handle);
+    if (size == 0) return FALSE;
+    std::unique_ptr<BYTE[]> data(new BYTE[size]);
+    if (!::GetFileVersionInfoW(fileName, 0, size, data.get())) return FALSE;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(data.get(), L"\\", (void**)&info, &length) || !info || length < sizeof(VS_FIXEDFILEINFO))
+        return FALSE;
+    text.Format(L"%d.%d.%d.%d", (int)HIWORD(info->dwFileVersionMS), (int)LOWORD(info->dwFileVersionMS),
+                (int)HIWORD(info->dwFileVersionLS), (int)LOWORD(info->dwFileVersionLS));
+    return TRUE;
+}
+
+bool IsMainProgramWindow(HWND window)
+{
+    static const int ids[] = {IDC_LX_SEARCH, IDC_LX_REPLACE, IDC_LX_PATH_BROWSE, IDC_LX_MASK_BROWSE,
+                              IDC_LX_RESULTS_LIST, IDC_LX_RESULTS_LABEL};
+    for (int id : ids)
+        if (!::GetDlgItem(window, id)) return false;
+    return true;
+}
+
+BOOL CALLBACK FindMainWindowProc(HWND window, LPARAM lParam)
+{
+    if (!IsMainProgramWindow(window)) return TRUE;
+    *(HWND*)lParam = window;
+    return FALSE;
+}
+
+void NumberInstanceFromTitle(const CString& title)
+{
+    int colon = title.Find(L':');
+    if (!title.IsEmpty() && colon >= 0) {
+        // Leading blanks and a sign are allowed; no digits read as 0.
+        unsigned int n = (unsigned int)wcstol((const wchar_t*)title + colon + 1, nullptr, 10);
+        if (g_InstanceNumber <= n + 1) g_InstanceNumber = n + 1;
+    } else if (g_InstanceNumber < 2) {
+        g_InstanceNumber = 2;
+    }
+}
+
+BOOL CALLBACK NumberInstanceProc(HWND window, LPARAM)
+{
+    if (!IsMainProgramWindow(window)) return TRUE;
+    wchar_t title[1025] = {};
+    int n = ::GetWindowTextW(window, title, 1025);
+    NumberInstanceFromTitle(CString(title, n > 0 ? n : 0));
+    return TRUE;
+}
+
+void HandOverCommandLine(HWND window, const wchar_t* commandLine)
+{
+    ::SetForegroundWindow(window);
+    if (!commandLine || !*commandLine) return;
+    COPYDATASTRUCT data;
+    data.dwData = 0;
+    data.cbData = (DWORD)((wcslen(commandLine) + 1) * sizeof(wchar_t));
+    data.lpData = (void*)commandLine;
+    // The answer is not examined: this process ends either way.
+    ::SendMessageW(window, WM_COPYDATA, 0, (LPARAM)&data);
+}
+
+CString GetCommandLineArguments()
+{
+    return CommandLineAfterProgramName(::GetCommandLineW());
+}
+
+CString CommandLineAfterProgramName(const wchar_t* commandLine)
+{
+    const wchar_t* p = commandLine;
+    if (!p) return CString();
+    // The program name, quoted or up to the first blank.
+    if (*p == L'"') {
+        ++p;
+        while (*p && *p != L'"') ++p;
+        if (*p == L'"') ++p;
+    } else {
+        while (*p && *p != L' ' && *p != L'\t') ++p;
+    }
+    while (*p == L' ' || *p == L'\t') ++p;
+    return CString(p);
+}
+
+HINSTANCE LoadLanguageLibrary(const CString& programFolder, const wchar_t* fileName)
+{
+    CString libraryPath = programFolder + fileName;
+    if (::GetFileAttributesW(libraryPath) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    HINSTANCE library = ::LoadLibraryW(libraryPath);
+    if (!library) return nullptr;
+    LxSetResourceHandle(library);
+    CString programVersion, libraryVersion;
+    if (GetModuleVersionText(::GetModuleHandleW(nullptr), programVersion) &&
+        GetModuleVersionText(library, libraryVersion) && programVersion != libraryVersion) {
+        // The message comes from the library still: it speaks the user's language.
+        LxMessageBox(IDS_LANGUAGE_DLL_MISMATCH);
+        LxSetResourceHandle(nullptr);
+        ::FreeLibrary(library);
+        return nullptr;
+    }
+    return library;
+}
+
+bool CLxApp::InitInstance()
+{
+    wchar_t module[1025] = {};
+    DWORD n = ::GetModuleFileNameW(nullptr, module, 1024);
+    CString path(module, n <= 1024 ? (int)n : 0);
+    int slash = path.ReverseFind(L'\\');
+    m_strProgramFolder = slash >= 0 ? path.Left(slash + 1) : CString();
+
+    m_hLanguageLibrary = LoadLanguageLibrary(m_strProgramFolder);
+
+    ::LoadLibraryW(L"RICHED32.DLL");
+    ::OleInitialize(nullptr);
+
+    CString company;
+    if (!company.LoadString(IDS_REGISTRY_COMPANY) || company.IsEmpty()) company = L"Kestrand Software Inc.";
+    SetRegistryKey(company);
+    SetProfileName(L"LX32");
+
+    return StartMainWindow(GetCommandLineArguments());
+}
+
+bool CLxApp::StartMainWindow(const wchar_t* commandLine)
+{
+    if (GetProfileInt(L"Flags", L"One Instance", 0) != 0) {
+        HWND running = nullptr;
+        ::EnumWindows(FindMainWindowProc, (LPARAM)&running);
+        if (running) {
+            HandOverCommandLine(running, commandLine);
+            return true;
+        }
+    }
+    ::EnumWindows(NumberInstanceProc, 0);
+
+    int slash = m_pszHelpFilePath.ReverseFind(L'\\');
+    m_pszHelpFilePath = (slash >= 0 ? m_pszHelpFilePath.Left(slash + 1) : CString()) + L"lx.chm";
+
+    LoadDialogFont();
+
+    CLxDlg dialog;
+    dialog.m_pCommandLine = dialog.ProcessCommandLine(CString(), commandLine);
+    if (CCommandLineArgs* record = dialog.m_pCommandLine) {
+        bool windowless = false;
+        if (dialog.m_bQuietMode || record->m_Flags[CCommandLineArgs::FlagU]) {
+            if (record->m_Flags[CCommandLineArgs::FlagU]) dialog.m_bQuietMode = 1;
+            dialog.m_strTouchTime = record->m_strTouchValue;
+            if (record->m_Flags[CCommandLineArgs::FlagT]) {
+                dialog.m_bBatch = 1;
+                dialog.OnTouch();
+                windowless = true;
+            } else if (record->m_Flags[CCommandLineArgs::FlagR]) {
+                if (dialog.m_Options.m_nPromptMode == 2) {
+                    dialog.m_bBatch = 1;
+                    dialog.OnReplace();
+                    windowless = true;
+                }
+            } else if (record->m_Flags[CCommandLineArgs::FlagS]) {
+                dialog.m_bBatch = 1;
+                dialog.OnSearch();
+                windowless = true;
+            }
+        }
+        // A windowless run ends the process: no window, no setting written.
+        if (windowless) return false;
+        delete dialog.m_pCommandLine;
+        dialog.m_pCommandLine = nullptr;
+    }
+
+    dialog.DoModal();
+    ::PostQuitMessage(0);
+    m_hMainWnd = nullptr;
+    return false;
+}
