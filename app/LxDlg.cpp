@@ -1,6 +1,7 @@
 #include "app/LxDlg.h"
 #include "app/AppGlobals.h"
 #include "app/CommandLineArgs.h"
+#include "app/UpdateCheck.h"
 #include "engine/EngineGlobals.h"
 #include "files/FilesGlobals.h"
 #include "files/FolderUtils.h"
@@ -150,18 +151,10 @@ void ParseContextFont(const CString& source, LOGFONTW& font)
     font.lfQuality = (BYTE)wcstol(text, nullptr, 10);
 }
 
-int IsUpdateLibraryPresent()
-{
-    HMODULE library = ::LoadLibraryW(L"Tidewatch64.dll");
-    if (!library) return 0;
-    ::FreeLibrary(library);
-    return 1;
-}
-
 CLxDlg::CLxDlg(CWnd* parent) : CKSDialog(IDD_LX_DIALOG, parent)
 {
     m_Script.m_pTemplateOptions = &m_Options;
-    m_bUpdateLibraryPresent = IsUpdateLibraryPresent();
+    m_bUpdateLibraryPresent = IsUpdateLibraryPresent() ? 1 : 0;
     ReadProfile();
 }
 

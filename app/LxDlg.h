@@ -158,5 +158,3 @@ CString BuildBinaryEditorCommand(const CString& stored);
 void ParseContextFont(const CString& text, LOGFONTW& font);
 // The four numbers of a "Window Position" text; an empty text gives an empty rectangle.
 RECT ParseWindowPosition(const CString& text);
-// Loads the update library by name and frees it again: whether it could be loaded.
-int IsUpdateLibraryPresent();
