@@ -223,8 +223,8 @@ void CLxDlg::ReadProfile()
     LoadItemBinaryBlocks(m_Item);
 
     g_pUnzipDir = &m_Options.m_strUnzipDir;
-    m_ResultsList.m_strBeforeHit = m_Options.m_strBeforeHit;
-    m_ResultsList.m_strAfterHit = m_Options.m_strAfterHit;
+    m_ResultsList.SetFormats(m_Options.m_strBeforeHit, m_Options.m_strAfterHit, m_Options.m_strLinePrefix,
+                             m_Options.m_strBinaryPrefix);
     g_MaxRegExpr = m_Options.m_nMaxRegExpr;
     g_ContextFont = m_lfContextFont;
     g_NumDetailEntries = (short)m_nNumDetailEntries;

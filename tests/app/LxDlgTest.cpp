@@ -105,6 +105,8 @@ TEST_F(MainDialogTest, EmptyProfileGivesTheInitialValues)
     EXPECT_STREQ(L"Courier", g_ContextFont.lfFaceName);
     EXPECT_EQ(dlg.m_Options.m_strBeforeHit, dlg.m_ResultsList.m_strBeforeHit);
     EXPECT_EQ(dlg.m_Options.m_strAfterHit, dlg.m_ResultsList.m_strAfterHit);
+    EXPECT_EQ(dlg.m_Options.m_strLinePrefix, dlg.m_ResultsList.m_strLinePrefix);
+    EXPECT_EQ(dlg.m_Options.m_strBinaryPrefix, dlg.m_ResultsList.m_strBinaryPrefix);
 }
 
 TEST_F(MainDialogTest, ConstructorReadsTheProfile)
