@@ -379,8 +379,6 @@ CCommandLineArgs* CLxDlg::ProcessCommandLine(const CString& scriptName, const wc
 
 // The run commands arrive with the run driver; until then a run finds nothing to do and
 // the dialog stays idle.
-void CLxDlg::OnSearch() {}
-void CLxDlg::OnReplace() {}
 void CLxDlg::OnTouch() {}
 
 void CLxDlg::DoDataExchange(CDataExchange* pDX)

@@ -16,6 +16,9 @@
 
 class CDownLoadFile;
 class CCommandLineArgs;
+class CFile;
+class CFileListBuilder;
+class CProgressDlg;
 
 // The framework's status bar: two panes, messages and the filter indicator.
 class CStatusBar : public CWnd {
@@ -46,6 +49,34 @@ public:
     void OnSearch();
     void OnReplace();
     void OnTouch();
+
+    // ---- The run (Search and Replace) ----
+    // One search (0) or replace (1) run over the file list, from its start to its summary.
+    void ProcessFiles(int replace);
+    // Splits a whole-word search text at & | ~ ( ) into script items and an expression;
+    // the number of terms made, 0 when the text has no operator that makes terms.
+    int BuildBooleanSearch();
+    // An empty search text: lists the matching files and archive members.
+    void ListFiles();
+    // Fills builder for a run from the fields or the script's path/mask pairs.
+    void BuildRunFileList(CFileListBuilder& builder, CWnd* status);
+    // The results label back to its idle text.
+    void ResetResultsLabel();
+
+    // Replace output: the temporary files, the opening of each pass, the backup path and
+    // the write-back of a file that got replacements (with its question, backup, checks,
+    // attributes and undo line).
+    int CreateTempFiles(int replace, CFile* report);
+    int OpenFilePass(int pass, CString* path, int replace, CFile* report);
+    int MakeBackupPath(CString* base, CString* path);
+    void WriteBackFile(CFile* report);
+    // Report output of a run: opened at the start, the summary lines and the closing.
+    void OpenRunReport();
+    void WriteRunSummary();
+    // A failed file operation: a results line and, by the prompt rules, a message box.
+    // The name is a path (only its last part is shown) or, in the second form, a string id.
+    void ReportFileError(const wchar_t* name, CFile* report, UINT errorId);
+    void ReportFileError(UINT nameId, CFile* report, UINT errorId);
 
     // Idle (no run active): writes the settings and ends the dialog. During a run: asks
     // the run to stop; the window stays.
@@ -133,6 +164,30 @@ public:
     int m_nTrackingStatusId = 0;
     CString m_strXmlExtensions;
     int m_nLabelWidth = -1;
+
+    // ---- State of the run in progress (valid while m_bStopped is 0) ----
+    CFileListBuilder* m_pRunFiles = nullptr;   // the run's file list
+    CProgressDlg* m_pProgress = nullptr;       // the progress window, when shown
+    CDownLoadFile* m_pReportFile = nullptr;    // the report output, when open
+    CFile* m_pUndoFile = nullptr;              // LXUNDO.BAT, created at the first undo line
+    CString m_strUndoFileName;                 // empty: the run writes no undo lines
+    CString m_strConfiguredOutput;             // Output_File as configured (printer, clipboard)
+    int m_nReportTarget = 0;                   // 0 file, 1 default printer, 2 clipboard
+    CString m_strBackupBase;                   // backup base of the current file
+    CStringArray m_PathPairs;                  // SplitPathList pairs of the Path text
+    int m_nPairSearchStart = 0;
+    CFileData m_FileSnapshot;                  // the current file before it was changed
+    int m_bClipboardMode = 0;                  // a replace run over the clipboard's text
+    int m_bFileLoopRan = 0;
+    int m_bFilesFromResults = 0;               // the run's files came from the results list
+    int m_bBinaryAccepted = 0;
+    int m_bProtectedAccepted = 0;
+    int m_bWholeFileOperation = 0;             // a pass prepended, reformatted or converted
+    long m_nFilesSearched = 0;
+    long m_nOccurrencesFound = 0;
+    long m_nFilesWithHits = 0;
+    long m_nFilesReplaced = 0;
+    long m_nReplacementsWritten = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

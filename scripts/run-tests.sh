@@ -4,8 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-export LX_BUILD=${1:-$root/build}
+LX_BUILD=${1:-$root/build}
 shift || true
+mkdir -p "$LX_BUILD"
+export LX_BUILD=$(cd "$LX_BUILD" && pwd)
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 "$root/scripts/build.sh" "$LX_BUILD" -DLX_WERROR=$werror

@@ -1,0 +1,4 @@
+// Layout of the main window.
+#include "app/LxDlg.h"
+
+void CLxDlg::ResetResultsLabel() {}
