@@ -48,6 +48,8 @@ public:
     // One line without hits; text is left in its output form (plain, or HTML for an
     // HTML report).
     void AddTextLine(CFile* report, CString& text);
+    // The head of a report file (HTML or text by the file's name); null writes nothing.
+    void WriteOutputHeader(CFile* report);
 
     // The line store.
     int AddString(const wchar_t* text) override;
