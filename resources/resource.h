@@ -229,3 +229,25 @@
 #define ID_COPY_FILE_NAME           40043
 #define ID_COPY_PATH                40044
 #define ID_COPY_FILE_PATH           40045
+
+// Results exports, viewers and file operations: strings, the File Operations dialog.
+#define IDD_FILE_OPERATIONS         124
+#define IDC_FILEOPS_BROWSE          1024
+#define IDC_FILEOPS_LIST            1103
+#define IDC_FILEOPS_COPY            1104
+#define IDC_FILEOPS_MOVE            1105
+#define IDC_FILEOPS_DELETE          1106
+#define IDC_FILEOPS_TARGET          1107
+#define IDC_FILEOPS_PRESERVE        1108
+#define IDS_NO_ASSOCIATION          2044
+#define IDS_ERROR_SHELLING          2045
+#define IDS_PROGRAMS_FILTER         2135
+#define IDS_RESULTS_DEFAULT_NAME    2136
+#define IDS_RESULTS_DEFAULT_EXT     2137
+#define IDS_SELECT_VIEWER           2140
+#define IDS_HEX_EDITOR_MISSING      2162
+#define IDS_RESULTS_FILTER          2185
+#define IDS_FILEOPS_COLUMN          2186
+#define IDS_FILEOPS_CONFIRM_DELETE  2326
+#define IDS_FILEOPS_NONE_SELECTED   2327
+#define IDS_FILEOPS_PATH_NOT_FOUND  65205

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CFile;
+class CFileListBuilder;
 
 class CSearchListBox : public CHorizScrListBox {
 public:
@@ -101,6 +102,98 @@ public:
     CCachedHitArray m_Lines;
     // Records collected for the file being searched.
     CCachedHitArray m_Pending;
+
+    // ---- Exports, the files of lines, viewers, keys and mouse, file operations ----
+    // The clipboard gets the header info and the plain form of the selected lines (of
+    // every line when none is selected); nothing for an empty list.
+    void CopyResults();
+    // The distinct files of the selected lines, joined by CR LF: 0 the file's name,
+    // 1 its folder, 2 the whole path.
+    void CopyFileNames(int mode);
+    // Prints the header info and every line in the plain form.
+    void PrintResults();
+    // Asks for a file and saves the header info and every line, as HTML for ".htm",
+    // else as text. 1 when saved.
+    int SaveResults();
+    // Writes every line into "LxOut.htm" in the work folder and opens it in the browser.
+    void ViewAsHtml();
+    static CString GetHtmlViewPath();
+
+    // The file of a line: the path of the nearest header at or above it (index -1: the
+    // caret line); an archive member is extracted again and out names the extracted
+    // copy. Empty when no header lies above the line.
+    void GetFilePath(CString& out, int index = -1);
+    // The paths of every header line (archive members in their " | " form); the
+    // builder's block is rewound. The number of entries afterwards.
+    int CollectAllFiles(CFileListBuilder& list);
+    // The paths of the headers of the selected lines, each once.
+    int CollectSelectedFiles(CFileListBuilder& list);
+    int GetAllFiles(CStringArray& files);
+    int GetSelectedFiles(CStringArray& files);
+
+    // The caret line in the View Context dialog (text hits) or the hex editor (binary
+    // hits); 1 when one of them was shown or started, 0 for any other line.
+    int ViewHit(const CString& binaryEditor, int allowSave);
+    // The caret line's file in the program associated with its type; a file without one
+    // goes to the default viewer when one is given (null: none).
+    void OpenAssociated(const CString* defaultViewer);
+    // The caret line's file in the default viewer command ("%LINE%", "%PATH%").
+    void OpenDefaultViewer(const CString& defaultViewer);
+    // The caret line's file in a program the user chooses.
+    void OpenWith();
+
+    // Hits of the caret line's record; 0 without a caret line.
+    int GetCaretHitCount() const;
+    // The double click: 0 View Context (or the hex editor), 1 the associated viewer,
+    // 2 the default viewer, 3 nothing. With the fallback flag a header that opens
+    // nothing else opens in its associated viewer.
+    void OpenCaretLine(int action, const CString* defaultViewer, int headerFallback);
+    // The nearest text-hit line after (before) the index, or -1.
+    int FindNextHitLine(int index);
+    int FindPrevHitLine(int index);
+    // The View Context's steps: the stored line's file and record, the stored index then
+    // moves to the next (previous) hit line. 0 when the stored index is -1.
+    int NextContextHit(int* stored, CString& path, CCachedHit& record);
+    int PrevContextHit(int* stored, CString& path, CCachedHit& record);
+    // The label word of a line-prefix format ("Line %3ld - " gives "Line").
+    static void GetPrefixLabel(CString& format);
+
+    // The File Operations dialog on the selected lines' files (all files when none is
+    // selected): 0 copy, 1 move, 2 delete preselected.
+    void FileOperations(int mode);
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The list's own keys; every key then goes on to the control.
+    void OnResultsKeyDown(UINT key);
+    // The results context menu at the point (client coordinates).
+    void OnRButtonDown(UINT flags, POINT point);
+    // The tree's operations as the keys ask for them (the tree's own code does the work).
+    enum TreeKey { TreeToggle, TreeExpand, TreeCollapse, TreeExpandAll, TreeCollapseAll };
+    int TreeKeyAction(TreeKey action, int index);
+    // Makes the line the caret line and the only selected one.
+    void MoveCaretTo(int index);
+
+    // Selected control items in ascending order (the current one in a single-selection
+    // list).
+    void GetSelectedIndices(CArray<int>& indices) const;
+    // Every line (or the selected ones, all when none is selected) in its plain or HTML
+    // form, each followed by CR LF.
+    CString BuildExportText(bool html, bool selectedOnly);
+    // The header info as a text report starts, or the HTML head.
+    void WriteHeaderTo(CFile& file, bool html);
+    BOOL WriteResultsFile(const CString& path, bool html);
+    bool PutOnClipboard(const CString& text);
+    // The header path a line belongs to (unchanged " | " form); false without one.
+    bool FindHeaderPath(int index, CString& path, int* headerIndex = nullptr);
+    // The paths GetAllFiles / GetSelectedFiles collect.
+    void CollectPaths(CStringArray& files, bool selectedOnly);
+    // Runs the program with the arguments through the shell; the shell's result.
+    INT_PTR StartProgram(const CString& program, const CString& arguments);
+    // message 2045 with the code and the text.
+    void ShowShellError(INT_PTR code, const CString& what);
+public:
+    // ---- end of exports, files, viewers, keys and file operations ----
 
 protected:
     // Writes one line to the report in its output form; write errors are dropped.
