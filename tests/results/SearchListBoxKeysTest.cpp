@@ -3,7 +3,9 @@
 // caret line's hit count, the double-click dispatcher and the context menu's line.
 #include "results/SearchListBox.h"
 #include "results/Viewers.h"
+#include "DialogDriver.h"
 #include "ListWindow.h"
+#include "resource.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -206,6 +208,83 @@ TEST_F(ResultsKeys, ARightClickBelowTheLastLineLeavesTheCaret)
     SendMessageW(list.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, height * 9 + 2));
     EXPECT_EQ(2, list.GetCaretIndex());
     EXPECT_EQ(1, list.GetSel(2));
+}
+
+}  // namespace
+
+namespace {
+
+bool g_menuEnded = false;
+void CALLBACK EndTheMenu(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_menuEnded = EndMenu() != FALSE;
+}
+
+TEST_F(ResultsKeys, ARightClickOnALineMovesTheCaretAndKeepsTheSelection)
+{
+    Caret(2);
+    list.SetSel(3, TRUE);
+    const int height = list.GetItemHeight(0);
+    g_menuEnded = false;
+    SetTimer(nullptr, 0, 300, EndTheMenu);
+    SendMessageW(list.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, height * 6 + 2));
+    EXPECT_TRUE(g_menuEnded);
+    EXPECT_EQ(6, list.GetCaretIndex());
+    EXPECT_EQ(2, list.GetSelCount());
+    EXPECT_EQ(0, list.GetSel(6));
+}
+
+TEST_F(ResultsKeys, DeleteF7AndF8OpenTheFileOperationsOnTheSelectedFiles)
+{
+    struct Case {
+        UINT key;
+        int radio;
+    } cases[] = {{VK_DELETE, IDC_FILEOPS_DELETE}, {VK_F7, IDC_FILEOPS_MOVE}, {VK_F8, IDC_FILEOPS_COPY}};
+    for (const Case& c : cases) {
+        Caret(7);
+        int rows = -1;
+        CString first;
+        bool checked = false;
+        LxTest::DialogDriver driver([&](HWND dialog) {
+            HWND files = GetDlgItem(dialog, IDC_FILEOPS_LIST);
+            rows = ListView_GetItemCount(files);
+            wchar_t text[MAX_PATH] = {};
+            ListView_GetItemText(files, 0, 0, text, MAX_PATH);
+            first = text;
+            checked = IsDlgButtonChecked(dialog, c.radio) == BST_CHECKED;
+            LxTest::Click(dialog, IDCANCEL);
+        });
+        Key(c.key);
+        EXPECT_TRUE(driver.Acted()) << c.key;
+        EXPECT_EQ(1, rows);
+        EXPECT_EQ(CString(L"C:\\b.txt"), first);
+        EXPECT_TRUE(checked) << c.key;
+    }
+    // Nothing selected: every file is offered.
+    list.SetSel(-1, FALSE);
+    int rows = -1;
+    LxTest::DialogDriver driver([&](HWND dialog) {
+        rows = ListView_GetItemCount(GetDlgItem(dialog, IDC_FILEOPS_LIST));
+        LxTest::Click(dialog, IDCANCEL);
+    });
+    Key(VK_F8);
+    EXPECT_EQ(2, rows);
+}
+
+TEST_F(ResultsKeys, CtrlCCopiesTheResults)
+{
+    Caret(3);
+    {
+        LxTest::ControlKey control(true);
+        Key('C');
+    }
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    CString text = data ? CString((const wchar_t*)GlobalLock(data)) : CString();
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_EQ(CString(L"Line   3 - <x>\r\n"), text);
 }
 
 }  // namespace
