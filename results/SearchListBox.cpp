@@ -250,8 +250,10 @@ int CSearchListBox::InsertString(int index, const wchar_t* text)
 
 int CSearchListBox::AddLine(const CCachedHit& record)
 {
-    // The collapsing of groups belongs to the tree; a line added here holds none.
-    if (m_bTreeMode) m_Groups.Add(nullptr);
+    // In tree mode a child line may go into the group of a header that started
+    // collapsed instead of into the window.
+    const int inGroup = AddLineToTree(record);
+    if (inGroup >= 0) return inGroup;
     m_Lines.Add(record);
     const int result = CHorizScrListBox::AddString(record.m_strText);
     if (result < 0) m_bShowInWindow = 0;

@@ -194,6 +194,38 @@ protected:
     void ShowShellError(INT_PTR code, const CString& what);
 public:
     // ---- end of exports, files, viewers, keys and file operations ----
+    // ---- Drawing and the results tree ----
+    // Paints one line from its record: the markers choose the found colour and the
+    // file colour; in tree mode the tree column shows the header's box and the child
+    // lines' connectors.
+    void DrawItem(const DRAWITEMSTRUCT* item);
+    // Item height: the list font's character height plus 2.
+    void MeasureItem(MEASUREITEMSTRUCT* measure);
+    // Tree operations on control indexes; all do nothing with tree mode off. Collapse
+    // moves a header's child lines into its group (1 when the line was an expanded
+    // header); Expand puts a collapsed header's lines back (1 when it was collapsed);
+    // ToggleExpand does either and repaints on a change.
+    int Collapse(int index);
+    int Expand(int index);
+    int ToggleExpand(int index);
+    // The number of lines afterwards.
+    int CollapseAll();
+    int ExpandAll();
+    // Deletes every group and empties m_Groups.
+    void FreeGroups();
+    // A click in the tree column toggles the caret line after the control has moved the
+    // caret; the list's window procedure sends WM_LBUTTONDOWN here.
+    void OnLButtonDown(UINT flags, POINT point);
+
+protected:
+    // The owner-draw notifications the control sends its parent.
+    BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void DrawLine(HDC dc, const RECT& rect, int index, const CString& text, COLORREF textColour);
+    // AddLine's tree bookkeeping: the index of the collapsed header whose group took the
+    // record, or -1 when the record goes into the window (its entry then added).
+    int AddLineToTree(const CCachedHit& record);
+public:
+    // ---- end of drawing and the results tree ----
 
 protected:
     // Writes one line to the report in its output form; write errors are dropped.
