@@ -189,6 +189,88 @@ public:
     long m_nFilesReplaced = 0;
     long m_nReplacementsWritten = 0;
 
+    // ---- The run driver's own state and steps (LxDlgRun, LxDlgBuffer, LxDlgPrepare) ----
+    // One buffer of a pass: the occurrences found; the replacements made are added to
+    // *replacements. data is the buffer after any byte-order mark, with two bytes of room
+    // after its n bytes.
+    int SearchBuffer(CFile* report, int n, char* data, int* replacements);
+    // The text of the hit line of the occurrence at match (its length is that of m_Item's
+    // narrowed search bytes) in the buffer of n bytes at start, with the found segment
+    // between its markers; *lineOrOffset gets the 1-based line (text) or the file offset
+    // (binary). Replaces out and returns it.
+    CString& FormatHitLine(CString& out, const char* start, const char* match, int n, int* lineOrOffset);
+    // m_Item's working replace text and narrowed replace bytes for the found bytes.
+    void PrepareReplaceText(const char* found, int length);
+    // Appends the preview of the hit line after the replacement.
+    void BuildReplacePrompt(CString& target, const CString& lineText);
+    // The item's texts and searcher for the file being processed, in its encoding.
+    void PrepareItemForFile(CSearchItem& item, int encoding);
+    // Decides m_nTextMode from the first n bytes of a pass and prepares m_Item; the
+    // length of the byte-order mark that was skipped (and, in a replace pass, copied to
+    // the output).
+    int DetectFileEncoding(const unsigned char* data, int n);
+    // The XML rule of the encoding decision: the file's extension is an XML one, HTML
+    // mode is off and the text does not declare an ISO encoding.
+    bool IsXmlUtf8File(const unsigned char* data, int n) const;
+    // One item pass over the open input (m_pInputFile), buffer by buffer; true when the
+    // repeat rule asks for the same item again.
+    bool RunItemPass(CFile* report, int replace);
+    // The whole-file operation of a replace pass's first buffer (reformat, character
+    // conversion, prepend), with its question: 0 none (the pass searches as usual), 1 the
+    // pass is over, 2 prepended (the rest is copied by the usual loop after *skipped
+    // bytes of byte-order mark).
+    int RunWholeFileOperation(CFile* report, const unsigned char* data, int n, int* skipped);
+    // Copies the n bytes of data and the rest of the input to the output unchanged.
+    void CopyPassUnchanged(const unsigned char* data, int n);
+    int m_nSavedSkipRestOfFile = 0;
+    // The script files chained to the current script, each run in turn.
+    void RunChainedScripts(int replace);
+    // The options' values that the engine, the archive code and the list read during a run.
+    void PublishRunValues();
+    // The window title and the results label while a run works on a file.
+    void ShowRunTitle(const CString& name);
+    void ShowRunStatus(const CString& text);
+    // The run's files taken from the results list (selected lines, else all).
+    void CollectRunFilesFromResults(CFileListBuilder& files);
+    // The file-list cache around a run: a list of the same inputs is taken over, and the
+    // run's list is kept for the next one.
+    bool ReuseCachedFileList(CFileListBuilder& files, const CString& pathText);
+    void StoreCachedFileList(CFileListBuilder& files, const CString& pathText);
+    // One occurrence of SearchBuffer: hit line, replacement, output; 1 ends the scan.
+    int HandleOccurrence(CFile* report, unsigned char* start, int n, unsigned char*& w, unsigned char* occ,
+                         int length, int* replacements);
+    // Writes to the pass's output (kind 0 unchanged text, 1 a replacement, 2 a buffer's
+    // tail); a failure is reported by its kind, stops the run and gives false.
+    bool WritePassOutput(CFile* report, const void* bytes, int count, int kind);
+    void CountLineBreak(int q);
+    // Scratch of the scan, kept for the run so that hits allocate nothing of their own.
+    CByteString m_HitLineBytes;
+    CByteString m_SearchUpper;
+
+    // The run's one read buffer (Buffer Size + 2 bytes) and its size.
+    char* m_pReadBuffer = nullptr;
+    unsigned int m_nReadBufferSize = 0;
+    // Counts of the file being processed, over all its items and passes.
+    long m_nFileHits = 0;
+    long m_nFileReplacements = 0;
+    // Repeat passes made of the current item over the file (the file's, not the item's).
+    int m_nFileRepeat = 0;
+    // The file ends without write-back (a read error, a failed whole-file operation).
+    int m_bFileFailed = 0;
+    // The current pass did its item's whole-file operation, or ended all items of the file.
+    int m_bPassWholeFile = 0;
+    int m_bEndFileItems = 0;
+    // The run is a replace run, and one whose items are a character-conversion map.
+    int m_bRunIsReplace = 0;
+    int m_bCharConversionRun = 0;
+    // The four-way question of the run (made without parent for the run's length).
+    class CKsMessageDlg* m_pRunQuestion = nullptr;
+    // Asks the run's four-way question; the dialog's answer (IDYES, 1 Yes to All, IDNO,
+    // IDCANCEL).
+    int AskRunQuestion(const CString& text, int kind);
+    // The replace confirmation of one occurrence: IDOK replaces it.
+    int ConfirmReplace(const CString& preview, CCachedHit& record);
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

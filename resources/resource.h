@@ -123,6 +123,25 @@
 #define IDS_INVALID_MINUTE          3145
 #define IDS_INVALID_SECOND          3146
 
+// Strings of the run driver.
+#define IDS_RUN_ERROR_READING_FILE     2038
+#define IDS_RUN_ERROR_WRITING_REPLACE  2050
+#define IDS_RUN_ERROR_WRITING_TEMP     2051
+#define IDS_RUN_ALLOCATION_ERROR       2053
+#define IDS_RUN_NO_OCCURRENCES         2102
+#define IDS_RUN_ERROR_SEEKING          2111
+#define IDS_RUN_NO_BACKUP_QUESTION     2133
+#define IDS_RUN_FOUND_OCCURRENCES      2154
+#define IDS_RUN_BACKUP_DIR_REQUIRED    2167
+#define IDS_RUN_EXTRACTING_ZIP         2169
+#define IDS_RUN_REPLACE_PREVIEW        2174
+#define IDS_RUN_APPENDED               3003
+#define IDS_RUN_PREPENDED              3004
+#define IDS_RUN_APPEND_QUESTION        3005
+#define IDS_RUN_PREPEND_QUESTION       3006
+#define IDS_RUN_REFORMAT_QUESTION      3007
+#define IDS_RUN_REFORMATTED            3008
+
 // Strings of the dialogs.
 #define IDS_SELECT_PATH             3016
 #define IDS_SCRIPT_FILTER           2147

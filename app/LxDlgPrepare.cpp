@@ -1,0 +1,232 @@
+// Per-file preparation of a run: the text encoding of a file decided from its first
+// buffer, and the current item's texts and searcher made for that encoding.
+#include "app/LxDlg.h"
+#include "app/RunText.h"
+#include "files/Reformat.h"
+#include "results/KsMessageDlg.h"
+#include "results/ProgressDlg.h"
+#include "resource.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Searcher.h"
+#include "engine/TextHelpers.h"
+#include "engine/VariableExpansion.h"
+#include "files/DownLoadFile.h"
+#include "files/FolderUtils.h"
+#include "framework/LxMessageBox.h"
+#include <cstring>
+
+namespace {
+
+// A declaration that names an ISO encoding keeps an XML file in the ANSI code page.
+const char kIsoXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"iso-";
+const int kIsoXmlDeclarationLength = 34;
+const char kUtf8Charset[] = "charset=utf-8";
+const int kUtf8CharsetLength = 13;
+
+bool StartsWithNoCase(const unsigned char* data, const char* text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        unsigned char a = data[i], b = (unsigned char)text[i];
+        if (a >= 'A' && a <= 'Z') a = (unsigned char)(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = (unsigned char)(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// "charset=utf-8", exactly, in the bytes read before the first zero byte.
+bool DeclaresUtf8Charset(const unsigned char* data, int n)
+{
+    const unsigned char* end = data + n;
+    const void* zero = n > 0 ? std::memchr(data, 0, (size_t)n) : nullptr;
+    if (zero) end = (const unsigned char*)zero;
+    for (const unsigned char* p = data; end - p >= kUtf8CharsetLength; ++p) {
+        p = (const unsigned char*)std::memchr(p, 'c', (size_t)(end - p));
+        if (!p || end - p < kUtf8CharsetLength) return false;
+        if (std::memcmp(p, kUtf8Charset, kUtf8CharsetLength) == 0) return true;
+    }
+    return false;
+}
+
+bool CLxDlg::IsXmlUtf8File(const unsigned char* data, int n) const
+{
+    if (m_Item.m_bHtmlMode) return false;
+    CString list = m_strXmlExtensions;
+    list.MakeLower();
+    if (list.IsEmpty() || !IsExtensionInList(m_strCurrentFile, list)) return false;
+    return !(n > kIsoXmlDeclarationLength && StartsWithNoCase(data, kIsoXmlDeclaration, kIsoXmlDeclarationLength));
+}
+
+void CLxDlg::PrepareItemForFile(CSearchItem& item, int encoding)
+{
+    item.m_strSearch = item.m_strOrigSearch;
+    item.m_strReplace = item.m_strOrigReplace;
+    item.PrepareForRun(&m_ResultsList, m_Options.m_bCountAcrossFiles);
+    if (!item.m_bUsePattern) {
+        ExpandFileVariables(item.m_strReplace, m_strCurrentFile);
+        ExpandFileVariables(item.m_strSearch, m_strCurrentFile);
+    }
+    item.NarrowTexts(encoding);
+    if (item.m_bUsePattern) {
+        const int savedCase = g_MatchCase;
+        g_MatchCase = item.m_bMatchCase;
+        item.GetOrCreateSearcher(encoding);
+        g_MatchCase = savedCase;
+        if (!g_PatternError.IsEmpty()) {
+            if (!m_bQuietMode) {
+                CString text;
+                text.Format(L"Error parsing: %s", g_PatternError.GetString());
+                LxMessageBox(text);
+            }
+            m_FileListCache.Clear();
+        }
+    }
+}
+
+int CLxDlg::DetectFileEncoding(const unsigned char* data, int n)
+{
+    m_nTextMode = TE_ANSI;
+    if (n > 1 && data[0] == 0xFF && data[1] == 0xFE) {
+        m_nTextMode = TE_UTF16LE;
+        if (m_pOutputFile) m_pOutputFile->Write(data, 2);
+        PrepareItemForFile(m_Item, m_nTextMode);
+        return 2;
+    }
+    const int probe = n < 1024 ? n : 1024;
+    for (int i = 0; i < probe; ++i) {
+        if (data[i] < 9) {
+            m_nTextMode = TE_BINARY;
+            break;
+        }
+    }
+    const bool xml = m_nTextMode != TE_BINARY && IsXmlUtf8File(data, n);
+    int skipped = 0;
+    if (n > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+        m_nTextMode = TE_UTF8;
+        if (m_pOutputFile) m_pOutputFile->Write(data, 3);
+        skipped = 3;
+    } else if (xml || DeclaresUtf8Charset(data, n)) {
+        m_nTextMode = TE_UTF8;
+    }
+    PrepareItemForFile(m_Item, m_nTextMode);
+    return skipped;
+}
+
+int CLxDlg::RunWholeFileOperation(CFile* report, const unsigned char* data, int n, int* skipped)
+{
+    *skipped = 0;
+    // The item's modes for this file come from its preparation.
+    m_Item.m_strSearch = m_Item.m_strOrigSearch;
+    m_Item.m_strReplace = m_Item.m_strOrigReplace;
+    m_Item.PrepareForRun(&m_ResultsList, m_Options.m_bCountAcrossFiles);
+    enum { None, Reformat, Convert, Prepend } operation = None;
+    if (m_Item.m_nReformatWidth > 0)
+        operation = Reformat;
+    else if (m_bCharConversionRun)
+        operation = Convert;
+    else if (m_Item.m_bPrepend)
+        operation = Prepend;
+    if (operation == None) return 0;
+
+    int encoding = TE_ANSI;
+    if (n > 1 && data[0] == 0xFF && data[1] == 0xFE)
+        encoding = TE_UTF16LE;
+    else if (IsXmlUtf8File(data, n) || (n > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) ||
+             DeclaresUtf8Charset(data, n))
+        encoding = TE_UTF8;
+
+    m_nSavedSkipRestOfFile = m_bSkipRestOfFile;
+    if (m_Options.m_nPromptMode == 0 && !m_bReplaceRestInFile && !m_bReplaceAllRemaining) {
+        CString text;
+        int kind = 100;
+        if (operation == Reformat) {
+            text.Format(RunText(IDS_RUN_REFORMAT_QUESTION, L"Reformat to %ld columns in file?"),
+                        (long)m_Item.m_nReformatWidth);
+            kind = 102;
+        } else if (operation == Convert) {
+            text = RunText(IDS_CONVERT_CHARS_QUESTION, L"Do you want to convert the characters using the script?");
+            kind = 103;
+        } else {
+            text = RunText(IDS_RUN_PREPEND_QUESTION, L"Prepend the replace string to file?");
+        }
+        const int answer = AskRunQuestion(text, kind);
+        if (answer == CKsMessageDlg::KS_YES_TO_ALL) {
+            m_bReplaceAllRemaining = 1;
+        } else if (answer == IDNO) {
+            // The pass's output still becomes the file when earlier items replaced
+            // something, so it gets the input as it is.
+            CopyPassUnchanged(data, n);
+            m_bSkipRestOfFile = 1;
+            return 1;
+        } else if (answer != IDYES) {
+            m_bStopped = 1;
+            if (m_pProgress) m_pProgress->DestroyWindow();
+            m_bEndFileItems = 1;
+            return 1;
+        }
+    }
+
+    m_bPassWholeFile = 1;
+    m_bWholeFileOperation = 1;
+    if (operation == Reformat || operation == Convert) {
+        const int ok = operation == Reformat
+                           ? ReformatToColumns(m_strCurrentFile, *m_pOutputFile, L" \t", m_Item.m_nReformatWidth)
+                           : m_Script.ConvertCharacters(m_strCurrentFile, *m_pOutputFile);
+        if (!ok) {
+            CString line = RunText(IDS_RUN_ERROR_READING_FILE, L"Error reading file");
+            line += L" ";
+            line += m_strCurrentFile;
+            m_ResultsList.AddTextLine(report, line);
+            m_bFileFailed = 1;
+            m_bEndFileItems = 1;
+            return 1;
+        }
+        m_nSizeDelta = 0;
+        CString line;
+        if (operation == Reformat)
+            line.Format(RunText(IDS_RUN_REFORMATTED, L"File was reformatted to a maximum of %ld columns"),
+                        (long)m_Item.m_nReformatWidth);
+        else
+            line = RunText(IDS_FILE_CONVERTED, L"File was converted!");
+        line += MARK_FILE_INFO;
+        m_ResultsList.FlushFile(report, line, nullptr);
+        // The conversion used every item of the script at once.
+        if (operation == Convert) m_bEndFileItems = 1;
+    } else {
+        PrepareItemForFile(m_Item, encoding);
+        m_nTextMode = encoding;
+        int mark = 0;
+        if (encoding == TE_UTF16LE)
+            mark = 2;
+        else if (encoding == TE_UTF8 && n > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+            mark = 3;
+        if (mark) m_pOutputFile->Write(data, (unsigned int)mark);
+        const CByteString& prefix = m_Item.m_strNarrowReplace;
+        if (prefix.GetLength() > 0) m_pOutputFile->Write(prefix.GetData(), (unsigned int)prefix.GetLength());
+        m_nSizeDelta -= prefix.GetLength();
+        CString line = RunText(IDS_RUN_PREPENDED, L"Replace string prepended to beginning of the file");
+        line += MARK_FILE_INFO;
+        m_ResultsList.FlushFile(report, line, nullptr);
+        *skipped = mark;
+    }
+    ++m_nFileHits;
+    ++m_nOccurrencesFound;
+    ++m_nFileReplacements;
+    m_Item.m_nHitsInFile = 1;
+    m_Item.m_nReplacedInFile = 1;
+    m_bSkipRestOfFile = 1;
+    return operation == Prepend ? 2 : 1;
+}
+
+void CLxDlg::CopyPassUnchanged(const unsigned char* data, int n)
+{
+    if (!m_pOutputFile || !m_pInputFile) return;
+    if (n > 0) m_pOutputFile->Write(data, (unsigned int)n);
+    for (;;) {
+        const unsigned int got = m_pInputFile->Read(m_pReadBuffer, m_nReadBufferSize);
+        if (got == 0) break;
+        m_pOutputFile->Write(m_pReadBuffer, got);
+    }
+}
