@@ -189,9 +189,9 @@ int CLxDlg::BuildBooleanSearch()
 
 // ---- The run ----
 
-void CLxDlg::CollectRunFilesFromResults(CFileListBuilder&)
+void CLxDlg::CollectRunFilesFromResults(CFileListBuilder& files)
 {
-    // The results list cannot hand its files over yet: the run walks the fields instead.
+    if (m_ResultsList.CollectSelectedFiles(files) == 0) m_ResultsList.CollectAllFiles(files);
 }
 
 bool CLxDlg::ReuseCachedFileList(CFileListBuilder&, const CString&) { return false; }

@@ -7,7 +7,9 @@
 #include "engine/EngineGlobals.h"
 #include "files/DownLoadFile.h"
 #include "framework/LxApp.h"
+#include "DialogDriver.h"
 #include "TestSupport.h"
+#include "resource.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -95,6 +97,7 @@ protected:
             m_dlg->m_Item.m_nHitsInFile = m_dlg->m_Item.m_nReplacedInFile = 0;
             m_dlg->m_bStopped = 0;
             m_repeat = m_dlg->RunItemPass(nullptr, replace ? 1 : 0);
+            m_stoppedAfter = m_dlg->m_bStopped;
             m_dlg->m_bStopped = 1;
             m_dlg->m_pReadBuffer = nullptr;
             m_dlg->m_pInputFile = nullptr;
@@ -125,6 +128,7 @@ protected:
     CLxDlg* m_dlg = nullptr;
     std::vector<Hit> m_hits;
     bool m_repeat = false;
+    int m_stoppedAfter = 0;
     const wchar_t* m_savedProfile = nullptr;
 };
 
@@ -381,6 +385,55 @@ TEST_F(RunPassTest, AppendAndPrependWithoutQuestions)
     std::string utf16("\xFF\xFE" "a\0", 4);
     EXPECT_EQ(std::string("\xFF\xFET\0O\0P\0a\0", 10), Pass(utf16, true));
     EXPECT_EQ(1, m_dlg->m_nFileReplacements);
+}
+
+TEST_F(RunPassTest, WholeFileQuestions)
+{
+    // Prompt mode 0 asks before a whole-file operation; the answer decides.
+    m_dlg->m_Options.m_nPromptMode = 0;
+    struct Case {
+        int button;
+        const char* output;
+        int stopped, allRemaining, skipRest;
+    } cases[] = {
+        {IDYES, "TOPtext\n", 0, 0, 1},
+        {IDC_KS_MESSAGE_YES_TO_ALL, "TOPtext\n", 0, 1, 1},
+        // No keeps the file as it was: the pass gives its input back whole.
+        {IDNO, "text\n", 0, 0, 1},
+        {IDCANCEL, "", 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Item(L"Binary mode -->>", L"TOP");
+        m_dlg->m_Item.m_strBinarySearch = L"%%LXPREPEND%%";
+        m_dlg->m_bReplaceAllRemaining = 0;
+        CString question;
+        LxTest::DialogDriver driver([&](HWND hwnd) {
+            question = CWnd::TextOf(GetDlgItem(hwnd, IDC_KS_MESSAGE_TEXT));
+            LxTest::Click(hwnd, c.button);
+        });
+        const std::string output = Pass("text\n", true);
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_EQ(std::wstring(L"Prepend the replace string to file?"), std::wstring(question.GetString()));
+        EXPECT_EQ(c.output, output) << c.button;
+        EXPECT_EQ(c.allRemaining, m_dlg->m_bReplaceAllRemaining) << c.button;
+        EXPECT_EQ(c.skipRest, m_dlg->m_bSkipRestOfFile) << c.button;
+        EXPECT_EQ(c.stopped, m_stoppedAfter) << c.button;
+    }
+
+    // Reformatting asks with the width, and writes the whole file in one step.
+    Item(L"Binary mode -->>", L"");
+    m_dlg->m_Item.m_strBinarySearch = L"%%LXFORMAT%%=10";
+    CString question;
+    LxTest::DialogDriver driver([&](HWND hwnd) {
+        question = CWnd::TextOf(GetDlgItem(hwnd, IDC_KS_MESSAGE_TEXT));
+        LxTest::Click(hwnd, IDYES);
+    });
+    const std::string output = Pass("one two three four five six\r\n", true);
+    EXPECT_EQ(std::wstring(L"Reformat to 10 columns in file?"), std::wstring(question.GetString()));
+    EXPECT_NE(std::string::npos, output.find("\r\n")) << output;
+    EXPECT_LT(output.find("\r\n"), 10u) << output;
+    EXPECT_EQ(1, m_dlg->m_nFileReplacements);
+    EXPECT_EQ(0, m_dlg->m_nSizeDelta);
 }
 
 TEST_F(RunPassTest, RepeatRuleAsksForAnotherPassOnlyAfterReplacements)
