@@ -15,6 +15,12 @@ LRESULT CSearchListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         CHorizScrListBox::OnKeyDown(wParam);
         OnResultsKeyDown((UINT)wParam);
         return Default(msg, wParam, lParam);
+    case WM_LBUTTONDOWN: {
+        // The tree column's click: the control moves the caret first, then the tree.
+        const POINT point = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        OnLButtonDown((UINT)wParam, point);
+        return 0;
+    }
     case WM_RBUTTONDOWN: {
         const POINT point = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
         OnRButtonDown((UINT)wParam, point);

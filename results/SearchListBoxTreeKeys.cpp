@@ -3,8 +3,12 @@
 
 int CSearchListBox::TreeKeyAction(TreeKey action, int index)
 {
-    (void)action;
-    (void)index;
-    // The tree's collapse and expand operations arrive with the tree itself.
+    switch (action) {
+    case TreeToggle: return ToggleExpand(index);
+    case TreeExpand: return Expand(index);
+    case TreeCollapse: return Collapse(index);
+    case TreeExpandAll: return ExpandAll();
+    case TreeCollapseAll: return CollapseAll();
+    }
     return 0;
 }

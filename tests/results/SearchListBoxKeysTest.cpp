@@ -288,3 +288,59 @@ TEST_F(ResultsKeys, CtrlCCopiesTheResults)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultsKeys, SpaceAndTheNumpadKeysCollapseAndExpandTheTree)
+{
+    Caret(1);
+    Key(VK_SPACE);
+    EXPECT_EQ(5, list.GetCount());   // a's info, hits and binary hit hidden
+    Key(VK_SPACE);
+    EXPECT_EQ(9, list.GetCount());
+
+    // Ctrl+Space on any other line collapses every header, on a collapsed one expands them.
+    {
+        LxTest::ControlKey control(true);
+        Caret(7);
+        Key(VK_SPACE);
+        EXPECT_EQ(3, list.GetCount());
+        Caret(1);
+        Key(VK_SPACE);
+        EXPECT_EQ(9, list.GetCount());
+        Key(VK_SUBTRACT);
+        EXPECT_EQ(3, list.GetCount());
+    }
+    Caret(2);   // header b
+    Key(VK_ADD);
+    EXPECT_EQ(5, list.GetCount());
+    Key(VK_SUBTRACT);
+    EXPECT_EQ(3, list.GetCount());
+    {
+        LxTest::ControlKey control(true);
+        Key(VK_ADD);
+    }
+    EXPECT_EQ(9, list.GetCount());
+    std::vector<CString> texts;
+    for (int i = 0; i < list.GetCount(); ++i) texts.push_back(list.m_Lines[i].m_strText);
+    EXPECT_EQ(CString(L"Found 1 occurrences." MARK_FILE_INFO), texts[8]);
+}
+
+TEST_F(ResultsKeys, AClickInTheTreeColumnTogglesTheHeaderUnderIt)
+{
+    list.m_nLeftMargin = 16;
+    const int height = list.GetItemHeight(0);
+    const LPARAM header = MAKELPARAM(4, height * 6 + 2);
+    SendMessageW(list.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, header);
+    SendMessageW(list.m_hWnd, WM_LBUTTONUP, 0, header);
+    EXPECT_EQ(6, list.GetCaretIndex());
+    EXPECT_EQ(7, list.GetCount());
+    // Right of the tree column the click only selects.
+    const LPARAM text = MAKELPARAM(40, height * 1 + 2);
+    SendMessageW(list.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, text);
+    SendMessageW(list.m_hWnd, WM_LBUTTONUP, 0, text);
+    EXPECT_EQ(1, list.GetCaretIndex());
+    EXPECT_EQ(7, list.GetCount());
+}
+
+}  // namespace
