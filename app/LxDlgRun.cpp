@@ -669,14 +669,11 @@ void CLxDlg::ProcessFiles(int replace)
     m_pOutputFile = nullptr;
     m_pRunFiles = nullptr;
 
-    if (scriptItems) {
+    // Searchers move with an item and have one owner at a time: what m_Item still holds
+    // after a failed script item is its own to release.
+    if (scriptItems)
         for (int n = 0; n < m_Script.m_Items.GetSize(); ++n) m_Script.m_Items[n]->ReleaseSearchers();
-        m_Item.m_pAnsiSearcher = nullptr;
-        m_Item.m_pUnicodeSearcher = nullptr;
-        m_Item.m_pUtf8Searcher = nullptr;
-    } else {
-        m_Item.ReleaseSearchers();
-    }
+    m_Item.ReleaseSearchers();
     if (ownItem) {
         m_Item = *ownItem;
         delete ownItem;
