@@ -424,7 +424,9 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
             }
             const bool* word = WordByteTable();
             const unsigned char* fold = AnsiFoldTable();
-            const bool fastSkip = !utf8 && !utf16;
+            // Whole bytes decide where a match can start, except where a character of
+            // several bytes is compared without regard to case.
+            const bool fastSkip = !utf16 && !(utf8 && ignoreCase);
             const unsigned char first = s[0];
             const unsigned char firstUpper = ignoreCase ? upper.Bytes()[0] : first;
             int matched = 0;
