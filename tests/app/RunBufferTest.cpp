@@ -21,6 +21,7 @@ namespace {
 struct Hit {
     long long where;
     std::wstring text;
+    long long column;
 };
 
 class RunPassTest : public testing::Test {
@@ -111,7 +112,8 @@ protected:
         const CCachedHitArray& pending = m_dlg->m_ResultsList.m_Pending;
         for (int i = 0; i < pending.GetSize(); ++i) {
             const CHitInfo& hit = pending[i].m_Hits[0];
-            m_hits.push_back({hit.m_nLineNumber ? hit.m_nLineNumber : hit.m_nFileOffset, pending[i].m_strText.GetString()});
+            m_hits.push_back({hit.m_nLineNumber ? hit.m_nLineNumber : hit.m_nFileOffset, pending[i].m_strText.GetString(),
+                              hit.m_nColumn});
         }
         m_dlg->m_Item.ReleaseSearchers();
         return output;
@@ -235,6 +237,22 @@ TEST_F(RunPassTest, CaseIsIgnoredInEveryEncoding)
     EXPECT_EQ(TE_UTF16LE, m_dlg->m_nTextMode);
     ASSERT_EQ(1u, m_hits.size());
     EXPECT_EQ(L"1: " + Marked(L"x ", L"\x00c9T\x00c9", L" y"), m_hits[0].text);
+}
+
+TEST_F(RunPassTest, ColumnsDoNotCountTheMark)
+{
+    // Columns are counted only when the list shows the hits in a window.
+    m_dlg->m_bBatch = 0;
+    Item(L"b");
+    Pass("\xEF\xBB\xBF" "ab\nxxb", false);
+    ASSERT_EQ(2u, m_hits.size());
+    EXPECT_EQ(1, m_hits[0].column);
+    EXPECT_EQ(2, m_hits[1].column);
+    Pass(std::string("\xFF\xFE" "a\0b\0\n\0x\0b\0", 12), false);
+    ASSERT_EQ(2u, m_hits.size());
+    EXPECT_EQ(1, m_hits[0].column);
+    EXPECT_EQ(1, m_hits[1].column);
+    EXPECT_EQ((std::vector<long long>{1, 2}), Lines());
 }
 
 TEST_F(RunPassTest, EncodingFromTheFirstBuffer)
