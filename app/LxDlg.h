@@ -19,6 +19,7 @@ class CCommandLineArgs;
 class CFile;
 class CFileListBuilder;
 class CProgressDlg;
+class COptSheet;
 
 // The framework's status bar: two panes, messages and the filter indicator.
 class CStatusBar : public CWnd {
@@ -77,6 +78,22 @@ public:
     // The name is a path (only its last part is shown) or, in the second form, a string id.
     void ReportFileError(const wchar_t* name, CFile* report, UINT errorId);
     void ReportFileError(UINT nameId, CFile* report, UINT errorId);
+
+    // ---- The options sheet (LxDlgOptions.cpp) ----
+    // The Options command (also during a run): the sheet over the options record and
+    // the window's own settings; after OK the changes are applied at once.
+    void OnOptions();
+    // The window's values and the options record into the sheet's pages.
+    void FillOptionsSheet(COptSheet& sheet);
+    // After OK: the pages' values into the window, the record, the results list, the
+    // history fields and the process-wide copies; writes "Max Items Saved" (with every
+    // setting) and "One Instance" to the profile when they changed.
+    void ApplyOptionsSheet(const COptSheet& sheet);
+    // Stand-ins until the layout and the field rules provide them (empty bodies in
+    // LxDlgOptions.cpp): the window laid out again, the status bar's filter pane.
+    void LayoutControls();
+    void UpdateFilterPane();
+    // ---- end of the options sheet ----
 
     // Idle (no run active): writes the settings and ends the dialog. During a run: asks
     // the run to stop; the window stays.
