@@ -360,3 +360,25 @@
 #define IDS_PARSE_INT_RANGE         0xF111
 #define IDS_PARSE_UINT              0xF112
 // ---- end of the options sheet ----
+
+// ---- View Context dialog and its text control ----
+#define IDD_VIEW_CONTEXT            111
+#define IDR_TEXT_POPUP              152
+#define IDI_CONTEXT_NEXT_HIT        31235
+#define IDI_CONTEXT_PREV_HIT        31236
+#define IDC_CONTEXT_TEXT            1038
+#define IDC_CONTEXT_LABEL           1039
+#define IDC_CONTEXT_PAGE_UP         1042
+#define IDC_CONTEXT_PAGE_DOWN       1043
+#define IDC_CONTEXT_PREV_HIT        1102
+#define IDC_CONTEXT_NEXT_HIT        1103
+#define IDC_CONTEXT_MARKER          1133
+#define IDS_READ_ONLY_CHANGE_ANYWAY 2052
+#define IDS_SAVE_CHANGES            2151
+#define ID_EDIT_CLEAR               0xE120
+#define ID_EDIT_COPY                0xE122
+#define ID_EDIT_CUT                 0xE123
+#define ID_EDIT_PASTE               0xE125
+#define ID_EDIT_SELECT_ALL          0xE12A
+#define ID_EDIT_UNDO                0xE12B
+// ---- end of View Context ----

@@ -3,7 +3,13 @@
 // column at the left shows a box with plus or minus on file headers and connector lines
 // on their child lines.
 #include "results/SearchListBox.h"
+#include "results/ViewContextDlg.h"
+#include "results/Viewers.h"
 #include "framework/LxGdi.h"
+
+// The list's View Context entry is the dialog of this library. It is plugged in here,
+// in a part of the list that every program showing a results list links.
+static const bool s_viewContextPlugged = (g_pfnViewContext = ShowViewContextDialog, true);
 
 namespace {
 

@@ -1,0 +1,857 @@
+#include "results/ViewContextDlg.h"
+#include "results/ResultsGlobals.h"
+#include "results/SearchListBox.h"
+#include "engine/TextHelpers.h"
+#include "files/Crc32.h"
+#include "files/DownLoadFile.h"
+#include "files/FileData.h"
+#include "framework/LxApp.h"
+#include "framework/LxFile.h"
+#include "framework/LxMessageBox.h"
+#include "resource.h"
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const wchar_t kOptionsSection[] = L"Options";
+const wchar_t kPositionEntry[] = L"View Context Position";
+const unsigned int kOpenForReading = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
+const DWORD kProtectedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// "l,t,r,b": four decimal numbers, each separator one character of any kind.
+bool ParsePosition(const CString& text, RECT& rect)
+{
+    const wchar_t* p = text;
+    long values[4];
+    for (int i = 0; i < 4; ++i) {
+        wchar_t* end = nullptr;
+        values[i] = wcstol(p, &end, 10);
+        if (end == p) return false;
+        p = end;
+        if (i < 3) {
+            if (!*p) return false;
+            ++p;
+        }
+    }
+    rect = RECT{(LONG)values[0], (LONG)values[1], (LONG)values[2], (LONG)values[3]};
+    return true;
+}
+
+uint32_t CrcOf(const CByteString& bytes)
+{
+    return Crc32Update(0, bytes.GetData(), (size_t)bytes.GetLength());
+}
+
+// Copies count bytes (all that are left when negative) from one file to the other in
+// blocks of the window's size.
+void CopyBytes(CFile& from, CFile& to, int64_t count, std::vector<unsigned char>& buffer)
+{
+    while (count != 0) {
+        const unsigned int want =
+            count < 0 ? (unsigned int)buffer.size() : (unsigned int)std::min<int64_t>(count, (int64_t)buffer.size());
+        const unsigned int got = from.Read(buffer.data(), want);
+        if (got == 0) {
+            // A file shorter than the window says: it changed under the dialog.
+            if (count > 0) CFileException::Throw(CFileException::endOfFile, -1, from.GetFilePath());
+            return;
+        }
+        to.Write(buffer.data(), got);
+        if (count > 0) count -= got;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// CEditContext
+
+void CEditContext::GetTextBytes(CByteString& out) const
+{
+    WideToNarrow(GetTextW(), out, m_nTextEncoding);
+}
+
+void CEditContext::PlaceMarker(int position)
+{
+    if (!m_hMarker) return;
+    if (position < 0) {
+        m_nMarkerPos = -1;
+        ::ShowWindow(m_hMarker, SW_HIDE);
+        return;
+    }
+    m_nMarkerPos = position;
+    const POINT at = PosFromChar(position);
+    RECT control;
+    ::GetWindowRect(m_hWnd, &control);
+    ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), (POINT*)&control, 2);
+    ::SetWindowPos(m_hMarker, nullptr, control.right + 1, control.top + at.y + 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+BOOL CEditContext::OnKey(UINT key)
+{
+    const bool control = IsKeyDown(VK_CONTROL);
+    HWND dialog = ::GetParent(m_hWnd);
+    switch (key) {
+    case VK_TAB:
+        if (control) return FALSE;
+        ReplaceSel(L"\t", TRUE);
+        return TRUE;
+    case VK_PRIOR:
+        ::SendMessageW(dialog, WM_COMMAND, control ? IDC_CONTEXT_PREV_HIT : IDC_CONTEXT_PAGE_UP, 0);
+        return TRUE;
+    case VK_NEXT:
+        ::SendMessageW(dialog, WM_COMMAND, control ? IDC_CONTEXT_NEXT_HIT : IDC_CONTEXT_PAGE_DOWN, 0);
+        return TRUE;
+    case 'F':
+        if (!control) return FALSE;
+        OnEditFindReplace(TRUE);
+        return TRUE;
+    case VK_F3:
+        OnFindNext();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT CEditContext::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_GETDLGCODE: {
+        // Tab and Return belong to the text, Esc still closes the dialog.
+        LRESULT code = CCompCtrl::WindowProc(msg, wParam, lParam) | DLGC_WANTTAB;
+        const MSG* message = (const MSG*)lParam;
+        if (message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (OnKey((UINT)wParam)) return 0;
+        break;
+    case WM_CHAR:
+        // The tab was put in on the key press; Ctrl+F's character is no text.
+        if (wParam == L'\t' || wParam == 6) return 0;
+        break;
+    case WM_SETFOCUS: {
+        const LRESULT result = CCompCtrl::WindowProc(msg, wParam, lParam);
+        if (m_Selection.cpMax != m_Selection.cpMin) {
+            SetSel(m_Selection.cpMin, m_Selection.cpMax);
+            PlaceMarker(m_Selection.cpMin);
+            m_Selection = CHARRANGE{0, 0};
+        }
+        return result;
+    }
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL: {
+        const LRESULT result = CCompCtrl::WindowProc(msg, wParam, lParam);
+        if (m_nMarkerPos >= 0) PlaceMarker(m_nMarkerPos);
+        return result;
+    }
+    default:
+        break;
+    }
+    return CCompCtrl::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT CPageKeyButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_KEYDOWN && (wParam == VK_PRIOR || wParam == VK_NEXT)) {
+        ::SendMessageW(::GetParent(m_hWnd), WM_COMMAND,
+                       wParam == VK_PRIOR ? IDC_CONTEXT_PAGE_UP : IDC_CONTEXT_PAGE_DOWN, 0);
+        return 0;
+    }
+    return CCtrlWnd::WindowProc(msg, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------
+// CFileEdDlg: construction and the dialog
+
+CFileEdDlg::CFileEdDlg(const CString& path, const CHitInfo& hit, CWnd* parent, int allowSave)
+    : CKSDialog(IDD_VIEW_CONTEXT, parent), m_bAllowSave(allowSave)
+{
+    TakeHit(path, hit);
+    ComputeLineWindow();
+    CWinApp* app = LxGetApp();
+    const CString position = app ? app->GetProfileString(kOptionsSection, kPositionEntry, L"") : CString();
+    if (position.IsEmpty() || !ParsePosition(position, m_rcPosition)) m_rcPosition = RECT{0, 0, 0, 0};
+}
+
+CFileEdDlg::~CFileEdDlg() = default;
+
+int CFileEdDlg::DoModal()
+{
+    InitRichEditLibrary();
+    return CKSDialog::DoModal();
+}
+
+void CFileEdDlg::TakeHit(const CString& path, const CHitInfo& hit)
+{
+    m_strPath = path;
+    m_nHitLine = hit.m_nLineNumber;
+    m_nHitColumn = hit.m_nColumn < 0 ? 0 : hit.m_nColumn;
+    m_nFoundBytes = hit.m_FoundBytes.GetLength();
+    m_nTextEncoding = hit.m_nTextEncoding;
+    m_nCharSize = m_nTextEncoding == 3 ? 2 : 1;
+    m_nStart = 0;
+    m_nEnd = 0;
+    m_nHitPos = -1;
+    m_nBomSize = -1;
+    m_nColumnChars = 0;
+    m_nFoundChars = 0;
+}
+
+int CFileEdDlg::LinesPerWindow() const
+{
+    const int n = g_NumDetailEntries > 0 ? g_NumDetailEntries : 0;
+    return 2 * n + 1;
+}
+
+void CFileEdDlg::ComputeLineWindow()
+{
+    const int n = g_NumDetailEntries > 0 ? g_NumDetailEntries : 0;
+    m_nFirstLine = std::max(1, m_nHitLine - n);
+    m_nLastLine = m_nFirstLine + 2 * n;
+    m_bAtEnd = 0;
+}
+
+void CFileEdDlg::AttachList(int index, CSearchListBox* list)
+{
+    m_pList = list;
+    m_nCurHit = index;
+    m_nNextHit = list ? list->FindNextHitLine(index) : -1;
+    m_nPrevHit = list ? list->FindPrevHitLine(index) : -1;
+}
+
+void CFileEdDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_CONTEXT_TEXT, m_Text);
+    DDX_Control(pDX, IDC_CONTEXT_LABEL, m_Label);
+    DDX_Control(pDX, IDC_CONTEXT_PREV_HIT, m_PrevHitButton);
+    DDX_Control(pDX, IDC_CONTEXT_NEXT_HIT, m_NextHitButton);
+    DDX_Control(pDX, IDOK, m_SaveButton);
+    DDX_Control(pDX, IDCANCEL, m_CancelButton);
+    DDX_Control(pDX, IDC_CONTEXT_PAGE_UP, m_PageUpButton);
+    DDX_Control(pDX, IDC_CONTEXT_PAGE_DOWN, m_PageDownButton);
+    DDX_Control(pDX, ID_HELP, m_HelpButton);
+    DDX_Control(pDX, IDC_CONTEXT_MARKER, m_Marker);
+}
+
+BOOL CFileEdDlg::OnInitDialog()
+{
+    CKSDialog::OnInitDialog();
+    HINSTANCE module = ::GetModuleHandleW(nullptr);
+    HICON icon = ::LoadIconW(module, MAKEINTRESOURCEW(IDR_MAINFRAME));
+    if (icon) {
+        SendMessage(WM_SETICON, ICON_BIG, (LPARAM)icon);
+        SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
+    }
+    if (m_rcPosition.left || m_rcPosition.top || m_rcPosition.right || m_rcPosition.bottom)
+        ::MoveWindow(m_hWnd, m_rcPosition.left, m_rcPosition.top, m_rcPosition.right - m_rcPosition.left,
+                     m_rcPosition.bottom - m_rcPosition.top, FALSE);
+    else
+        CenterWindow();
+    if (!m_bAllowSave) EnableDlgControl(m_SaveButton.m_hWnd, FALSE);
+
+    m_Text.m_hMarker = m_Marker.m_hWnd;
+    m_Text.LimitText(0x7FFFFFFD);
+    if (m_Font.CreateFontIndirect(g_ContextFont)) {
+        SendMessage(WM_SETFONT, (WPARAM)m_Font.GetSafeHandle(), FALSE);
+        m_Text.SendMessage(WM_SETFONT, (WPARAM)m_Font.GetSafeHandle(), TRUE);
+    }
+
+    // Tab stops every so many average characters of the control's own device context.
+    int width = 0;
+    if (HDC dc = ::GetDC(m_Text.m_hWnd)) {
+        TEXTMETRICW tm;
+        if (::GetTextMetricsW(dc, &tm))
+            width = ::MulDiv(tm.tmAveCharWidth, 1440, ::GetDeviceCaps(dc, LOGPIXELSX)) * g_TabsToSpaces;
+        ::ReleaseDC(m_Text.m_hWnd, dc);
+    }
+    m_TabStops.cbSize = sizeof m_TabStops;
+    m_TabStops.dwMask = PFM_TABSTOPS;
+    m_TabStops.cTabCount = MAX_TAB_STOPS;
+    for (int k = 0; k < MAX_TAB_STOPS; ++k) m_TabStops.rgxTabs[k] = (k + 1) * width;
+    if (width > 0) m_Text.SetParaFormat(m_TabStops);
+
+    m_nStart = 0;
+    m_nHitPos = -1;
+    LoadWindow();
+    LayoutControls();
+
+    HICON previous = (HICON)::LoadImageW(module, MAKEINTRESOURCEW(IDI_CONTEXT_PREV_HIT), IMAGE_ICON, 16, 16, 0);
+    HICON next = (HICON)::LoadImageW(module, MAKEINTRESOURCEW(IDI_CONTEXT_NEXT_HIT), IMAGE_ICON, 16, 16, 0);
+    m_PrevHitButton.SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)previous);
+    m_NextHitButton.SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)next);
+    EnableHitButtons();
+    m_Text.SetFocus();
+    return FALSE;
+}
+
+void CFileEdDlg::EnableHitButtons()
+{
+    EnableDlgControl(m_PrevHitButton.m_hWnd, m_nPrevHit != -1);
+    EnableDlgControl(m_NextHitButton.m_hWnd, m_nNextHit != -1);
+}
+
+BOOL CFileEdDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDC_CONTEXT_PAGE_UP: PageUp(); return TRUE;
+    case IDC_CONTEXT_PAGE_DOWN: PageDown(); return TRUE;
+    case IDC_CONTEXT_PREV_HIT: PrevHit(); return TRUE;
+    case IDC_CONTEXT_NEXT_HIT: NextHit(); return TRUE;
+    default: break;
+    }
+    return CKSDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CFileEdDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (msg) {
+    case WM_GETMINMAXINFO: {
+        MINMAXINFO* info = (MINMAXINFO*)lParam;
+        info->ptMinTrackSize.x = 550;
+        info->ptMinTrackSize.y = 400;
+        result = 0;
+        return TRUE;
+    }
+    case WM_SIZE:
+        if (m_Text.m_hWnd) {
+            LayoutControls();
+            if (m_Text.m_nMarkerPos >= 0) m_Text.PlaceMarker(m_Text.m_nMarkerPos);
+        }
+        result = 0;
+        return TRUE;
+    case WM_CLOSE:
+        OnCancel();
+        result = 0;
+        return TRUE;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            OnCancel();
+            result = 0;
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return CKSDialog::OnMessage(msg, wParam, lParam, result);
+}
+
+// Save writes the window back at once when it was changed (the user asked for it) and
+// closes the dialog; a failed write keeps it open with the edits.
+void CFileEdDlg::OnOK()
+{
+    if (!m_bAllowSave || m_bBusy) return;
+    CByteString text;
+    m_Text.GetTextBytes(text);
+    if (CrcOf(text) != m_nCrc) {
+        m_bBusy = 1;
+        const BOOL written = SaveIfChanged(FALSE);
+        m_bBusy = 0;
+        if (!written) return;
+    }
+    SavePosition();
+    EndDialog(IDOK);
+}
+
+void CFileEdDlg::OnCancel()
+{
+    SavePosition();
+    EndDialog(IDCANCEL);
+}
+
+void CFileEdDlg::SavePosition()
+{
+    if (!m_hWnd || ::IsIconic(m_hWnd) || ::IsZoomed(m_hWnd)) return;
+    RECT rect;
+    if (!::GetWindowRect(m_hWnd, &rect)) return;
+    CString text;
+    text.Format(L"%d,%d,%d,%d", (int)rect.left, (int)rect.top, (int)rect.right, (int)rect.bottom);
+    if (CWinApp* app = LxGetApp()) app->WriteProfileString(kOptionsSection, kPositionEntry, text);
+}
+
+void CFileEdDlg::LayoutControls()
+{
+    if (!m_Text.m_hWnd) return;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const auto rectOf = [this](HWND control) {
+        RECT r;
+        ::GetWindowRect(control, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&r, 2);
+        return r;
+    };
+    const RECT save = rectOf(m_SaveButton.m_hWnd);
+    const int buttonWidth = save.right - save.left;
+    const int buttonHeight = save.bottom - save.top;
+    const int clientWidth = client.right - client.left;
+    const int gap = std::max(3, (clientWidth - 5 * buttonWidth) / 6);
+    const int buttonBottom = client.bottom - buttonHeight / 3;
+    HWND row[] = {m_SaveButton.m_hWnd, m_CancelButton.m_hWnd, m_PageUpButton.m_hWnd, m_PageDownButton.m_hWnd,
+                  m_HelpButton.m_hWnd};
+    int x = gap;
+    for (HWND button : row) {
+        const RECT r = rectOf(button);
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        ::SetWindowPos(button, nullptr, x, buttonBottom - height, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        x += width + gap;
+    }
+
+    RECT text = rectOf(m_Text.m_hWnd);
+    text.right = client.right - text.left;
+    text.bottom = client.bottom - 2 * buttonHeight;
+    ::SetWindowPos(m_Text.m_hWnd, nullptr, text.left, text.top, std::max(0L, text.right - text.left),
+                   std::max(0L, text.bottom - text.top), SWP_NOZORDER | SWP_NOACTIVATE);
+
+    const RECT next = rectOf(m_NextHitButton.m_hWnd);
+    const int hitWidth = next.right - next.left;
+    const int nextLeft = text.right - hitWidth;
+    ::SetWindowPos(m_NextHitButton.m_hWnd, nullptr, nextLeft, next.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT prev = rectOf(m_PrevHitButton.m_hWnd);
+    const int prevLeft = nextLeft - hitWidth / 2 - (prev.right - prev.left);
+    ::SetWindowPos(m_PrevHitButton.m_hWnd, nullptr, prevLeft, prev.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT label = rectOf(m_Label.m_hWnd);
+    const int labelRight = prevLeft - hitWidth;
+    ::SetWindowPos(m_Label.m_hWnd, nullptr, 0, 0, std::max(0L, (LONG)labelRight - label.left),
+                   label.bottom - label.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading the window
+
+int CFileEdDlg::ReadBom(CFile& file)
+{
+    unsigned char mark[4] = {0, 0, 0, 0};
+    file.SeekToBegin();
+    const unsigned int got = file.Read(mark, 4);
+    if (got >= 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) return 2;
+    if (got >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return 3;
+    return 0;
+}
+
+unsigned int CFileEdDlg::UnitAt(const unsigned char* data, unsigned int index) const
+{
+    return m_nCharSize == 2 ? (unsigned int)(data[2 * index] | (data[2 * index + 1] << 8)) : data[index];
+}
+
+void CFileEdDlg::DecideLineBreak(const unsigned char* data, unsigned int length)
+{
+    const unsigned int units = length / m_nCharSize;
+    int firstCr = -1, firstLf = -1;
+    for (unsigned int i = 0; i < units && (firstCr < 0 || firstLf < 0); ++i) {
+        const unsigned int unit = UnitAt(data, i);
+        if (unit == '\r' && firstCr < 0) firstCr = (int)i;
+        if (unit == '\n' && firstLf < 0) firstLf = (int)i;
+    }
+    const char* breakText;
+    if (firstCr >= 0) {
+        if (firstLf == firstCr + 1) {
+            breakText = "\r\n";
+            m_chBreak = '\n';
+        } else {
+            breakText = "\r";
+            m_chBreak = '\r';
+        }
+    } else {
+        breakText = "\n";
+        m_chBreak = '\n';
+    }
+    m_LineBreak.Empty();
+    for (const char* p = breakText; *p; ++p) {
+        m_LineBreak.AppendByte(*p);
+        if (m_nCharSize == 2) m_LineBreak.AppendByte('\0');
+    }
+}
+
+void CFileEdDlg::LoadWindow()
+{
+    try {
+        CFile file(m_strPath, kOpenForReading);
+        if (m_nBomSize < 0) m_nBomSize = ReadBom(file);
+        const int cs = m_nCharSize;
+        int64_t line = m_nStart != 0 ? m_nFirstLine : 1;
+        int64_t pos = m_nStart;
+        bool breakKnown = false;
+        m_Buffer.assign(kBlockSize + 2, 0);
+        unsigned char* data = m_Buffer.data();
+        for (bool done = false; !done;) {
+            file.Seek(m_nBomSize + pos, CFile::begin);
+            const unsigned int n = file.Read(data, kBlockSize);
+            if (!breakKnown) {
+                DecideLineBreak(data, n);
+                breakKnown = true;
+            }
+            const bool isCrlf = m_LineBreak.GetLength() == 2 * cs;
+            const unsigned int units = n / cs;
+            const bool lastBlock = n < kBlockSize;
+            unsigned int lineStart = 0;
+            for (;;) {
+                if (line == m_nFirstLine) m_nStart = pos + (int64_t)lineStart * cs;
+                unsigned int j = lineStart;
+                for (; j < units; ++j) {
+                    const unsigned int unit = UnitAt(data, j);
+                    if (unit == (unsigned int)m_chBreak) break;
+                    // In a CR LF file a CR on its own ends a line too; one at the block's
+                    // end is decided with the next block.
+                    if (isCrlf && unit == '\r') {
+                        if (j + 1 < units) {
+                            if (UnitAt(data, j + 1) != '\n') break;
+                        } else if (lastBlock) {
+                            break;
+                        }
+                    }
+                }
+                const bool ended = j < units;
+                if (m_nHitPos == -1 && line == m_nHitLine && (ended || lastBlock || lineStart == 0)) {
+                    const unsigned int lineByte = lineStart * cs;
+                    const unsigned int lineBytes = (j - lineStart) * cs;
+                    const unsigned char* lineData = data + lineByte;
+                    CString decoded;
+                    int64_t hitByte;
+                    if (cs == 2) {
+                        m_nColumnChars = (int)m_nHitColumn;
+                        hitByte = m_nHitColumn * 2;
+                    } else {
+                        const unsigned int b = (unsigned int)std::min<int64_t>(m_nHitColumn, lineBytes);
+                        NarrowToWide((const char*)lineData, (int)b, decoded, m_nTextEncoding);
+                        m_nColumnChars = decoded.GetLength();
+                        hitByte = m_nHitColumn;
+                    }
+                    const int64_t available = (int64_t)n - lineByte - hitByte;
+                    const int foundBytes = (int)std::max<int64_t>(0, std::min<int64_t>(m_nFoundBytes, available));
+                    decoded.Empty();
+                    if (foundBytes > 0)
+                        NarrowToWide((const char*)lineData + hitByte, foundBytes, decoded, m_nTextEncoding);
+                    m_nFoundChars = decoded.GetLength();
+                    m_nHitPos = pos + lineByte + hitByte;
+                }
+                if (ended) {
+                    if (line == m_nLastLine) {
+                        m_nEnd = pos + (int64_t)j * cs;
+                        m_bAtEnd = 0;
+                        done = true;
+                        break;
+                    }
+                    ++line;
+                    lineStart = j + 1;
+                    if (lineStart >= units) {
+                        if (lastBlock) {
+                            // The file ends with the line break: the window ends there.
+                            m_nEnd = pos + (int64_t)j * cs;
+                            m_bAtEnd = 1;
+                            done = true;
+                        } else {
+                            pos += (int64_t)units * cs;
+                        }
+                        break;
+                    }
+                    continue;
+                }
+                if (lastBlock) {
+                    m_nEnd = pos + (int64_t)units * cs - cs;
+                    m_bAtEnd = 1;
+                    done = true;
+                } else if (lineStart == 0) {
+                    // A line longer than a block: the window shows the block's part of it.
+                    m_nEnd = pos + (int64_t)units * cs - cs;
+                    m_bAtEnd = 0;
+                    done = true;
+                } else {
+                    pos += (int64_t)lineStart * cs;
+                }
+                break;
+            }
+        }
+        ShowPage(file);
+        file.Close();
+    } catch (const CFileException& error) {
+        error.ReportError();
+    }
+    EnableDlgControl(m_PageDownButton.m_hWnd, !m_bAtEnd);
+}
+
+void CFileEdDlg::ShowPage(CFile& file)
+{
+    m_Text.PlaceMarker(-1);
+    const int cs = m_nCharSize;
+    int64_t count = m_nEnd + cs - m_nStart;
+    CString text;
+    m_nShownBytes = 0;
+    if (count > 0) {
+        if (count > kBlockSize) count = kBlockSize;
+        if (m_Buffer.size() < kBlockSize + 2) m_Buffer.assign(kBlockSize + 2, 0);
+        file.Seek(m_nBomSize + m_nStart, CFile::begin);
+        unsigned int got = file.Read(m_Buffer.data(), (unsigned int)count);
+        got -= got % cs;
+        // A window that ends at a lone CR of a CR LF file shows it without that CR; it is
+        // still part of what the window is written back over.
+        if (got >= (unsigned int)cs && m_LineBreak.GetLength() == 2 * cs && UnitAt(m_Buffer.data(), got / cs - 1) == '\r')
+            got -= cs;
+        m_nShownBytes = got;
+        NarrowToWide((const char*)m_Buffer.data(), (int)got, text, m_nTextEncoding);
+    }
+    m_Text.m_nTextEncoding = m_nTextEncoding;
+    m_Text.SetTextW(text);
+    if (m_TabStops.cbSize) {
+        m_Text.SetSel(0, -1);
+        m_Text.SetParaFormat(m_TabStops);
+        m_Text.SetSel(0, 0);
+    }
+    // The text read back from the control is the reference for changes: the control
+    // may store line breaks otherwise than the file.
+    CByteString shown;
+    m_Text.GetTextBytes(shown);
+    m_nCrc = CrcOf(shown);
+    m_Text.SendMessage(EM_SETMODIFY, FALSE);
+    m_Text.SendMessage(EM_EMPTYUNDOBUFFER);
+
+    if (m_nHitPos >= 0 && m_nHitPos >= m_nStart && m_nHitPos <= m_nEnd && m_nHitLine >= m_nFirstLine) {
+        const int lineIndex = m_Text.LineIndex(m_nHitLine - m_nFirstLine);
+        const int start = (lineIndex < 0 ? 0 : lineIndex) + m_nColumnChars;
+        if (m_nHitColumn % 1024 > 80) m_Text.LineScroll(0, (int)(m_nHitColumn - 40));
+        m_Text.m_Selection = CHARRANGE{start, start + m_nFoundChars};
+        m_Text.SetSel(start, start + m_nFoundChars);
+        m_Text.PlaceMarker(start);
+    } else {
+        m_Text.m_Selection = CHARRANGE{0, 0};
+        m_Text.SetSel(0, 0);
+        m_Text.PlaceMarker(-1);
+    }
+
+    CString label;
+    label.Format(L" (&lines %ld-%ld)", (long)m_nFirstLine, (long)m_nLastLine);
+    m_Label.SetWindowText(m_strPath + label);
+    EnableDlgControl(m_PageUpButton.m_hWnd, m_nFirstLine > 1);
+}
+
+void CFileEdDlg::FindWindowStartBackward()
+{
+    try {
+        CFile file(m_strPath, kOpenForReading);
+        if (m_nBomSize < 0) m_nBomSize = ReadBom(file);
+        const int cs = m_nCharSize;
+        const int64_t blockStart = m_nStart;
+        const unsigned int length = (unsigned int)std::min<int64_t>(std::max<int64_t>(0, m_nEnd - blockStart), kBlockSize);
+        m_Buffer.assign(kBlockSize + 2, 0);
+        file.Seek(m_nBomSize + blockStart, CFile::begin);
+        const unsigned int got = file.Read(m_Buffer.data(), length);
+        const unsigned int units = got / cs;
+        // The window's lines end at the break before the old first line; the break
+        // before the new first line is the window's line count-th one back.
+        const int wanted = m_nLastLine - m_nFirstLine + 1;
+        int seen = 0;
+        int64_t newStart = -1;
+        for (unsigned int i = units; i-- > 0;) {
+            if (UnitAt(m_Buffer.data(), i) == (unsigned int)m_chBreak && ++seen == wanted) {
+                newStart = blockStart + (int64_t)(i + 1) * cs;
+                break;
+            }
+        }
+        if (newStart < 0) {
+            newStart = blockStart;
+            // From the file's start there are fewer lines before the window than its
+            // numbers said: the first line is the one the breaks count.
+            if (blockStart == 0) m_nFirstLine = m_nLastLine - seen;
+        }
+        m_nStart = newStart;
+        ShowPage(file);
+        file.Close();
+    } catch (const CFileException& error) {
+        error.ReportError();
+    }
+    EnableDlgControl(m_PageDownButton.m_hWnd, !m_bAtEnd);
+}
+
+// ---------------------------------------------------------------------------------------
+// Moves
+
+void CFileEdDlg::PageDown()
+{
+    if (m_bBusy) return;
+    m_bBusy = 1;
+    SaveIfChanged(TRUE);
+    if (!m_bAtEnd) {
+        const int lines = LinesPerWindow();
+        m_nFirstLine = m_nLastLine + 1;
+        m_nLastLine += lines;
+        m_nStart = m_nEnd + m_nCharSize;
+        m_nEnd = 0;
+        LoadWindow();
+    }
+    m_bBusy = 0;
+}
+
+void CFileEdDlg::PageUp()
+{
+    if (m_bBusy) return;
+    m_bBusy = 1;
+    SaveIfChanged(TRUE);
+    if (m_nFirstLine != 1) {
+        const int lines = LinesPerWindow();
+        m_nEnd = m_nStart - m_nCharSize;
+        m_nLastLine = m_nFirstLine - 1;
+        m_bAtEnd = 0;
+        m_nFirstLine -= lines;
+        m_nStart = std::max<int64_t>(0, m_nStart - kBlockSize);
+        if (m_nFirstLine > 1) {
+            FindWindowStartBackward();
+        } else {
+            m_nFirstLine = 1;
+            m_nLastLine = lines;
+            m_nStart = 0;
+            m_nEnd = 0;
+            LoadWindow();
+        }
+    }
+    m_bBusy = 0;
+}
+
+int CFileEdDlg::NextHit()
+{
+    if (m_bBusy) return 0;
+    m_bBusy = 1;
+    SaveIfChanged(TRUE);
+    int moved = 0;
+    if (m_pList) {
+        int index = m_nNextHit;
+        CString path;
+        CCachedHit record;
+        if (m_pList->NextContextHit(&index, path, record) && record.m_Hits.GetSize() > 0) {
+            m_nPrevHit = m_nCurHit;
+            m_nCurHit = m_nNextHit;
+            m_nNextHit = index;
+            TakeHit(path, record.m_Hits[0]);
+            ComputeLineWindow();
+            LoadWindow();
+            EnableHitButtons();
+            moved = 1;
+        }
+    }
+    m_bBusy = 0;
+    return moved;
+}
+
+int CFileEdDlg::PrevHit()
+{
+    if (m_bBusy) return 0;
+    m_bBusy = 1;
+    SaveIfChanged(TRUE);
+    int moved = 0;
+    if (m_pList) {
+        int index = m_nPrevHit;
+        CString path;
+        CCachedHit record;
+        if (m_pList->PrevContextHit(&index, path, record) && record.m_Hits.GetSize() > 0) {
+            m_nNextHit = m_nCurHit;
+            m_nCurHit = m_nPrevHit;
+            m_nPrevHit = index;
+            TakeHit(path, record.m_Hits[0]);
+            ComputeLineWindow();
+            LoadWindow();
+            EnableHitButtons();
+            moved = 1;
+        }
+    }
+    m_bBusy = 0;
+    return moved;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing the window back
+
+BOOL CFileEdDlg::SaveIfChanged(BOOL ask)
+{
+    if (!m_Text.m_hWnd) return FALSE;
+    CByteString text;
+    m_Text.GetTextBytes(text);
+    if (ask) {
+        if (CrcOf(text) == m_nCrc) return TRUE;
+        if (LxMessageBox(IDS_SAVE_CHANGES, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+    }
+    return WriteWindowBack(text);
+}
+
+BOOL CFileEdDlg::WriteWindowBack(const CByteString& controlText)
+{
+    const DWORD attributes = ::GetFileAttributesW(m_strPath);
+    const bool protectedFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & kProtectedAttributes);
+    if (protectedFile) {
+        if (LxMessageBox(IDS_READ_ONLY_CHANGE_ANYWAY, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+        ::SetFileAttributesW(m_strPath, attributes & ~kProtectedAttributes);
+    }
+    const auto restoreAttributes = [&]() {
+        if (protectedFile) ::SetFileAttributesW(m_strPath, attributes);
+    };
+
+    // The control's line breaks become the file's own.
+    CByteString text;
+    const int cs = m_nCharSize;
+    if (m_LineBreak.GetLength() == cs) {
+        const unsigned char* p = controlText.Bytes();
+        const int n = controlText.GetLength() - controlText.GetLength() % cs;
+        text.Reserve(n);
+        for (int i = 0; i < n; i += cs) {
+            const bool crlf = cs == 1 ? (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+                                      : (p[i] == '\r' && p[i + 1] == 0 && i + 3 < n && p[i + 2] == '\n' && p[i + 3] == 0);
+            if (crlf) {
+                text.Append(m_LineBreak);
+                i += cs;
+            } else {
+                text.Append((const char*)p + i, cs);
+            }
+        }
+    } else {
+        text = controlText;
+    }
+
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (!::GetTempPathW(MAX_PATH, folder) || !::GetTempFileNameW(folder, L"LX", 0, temp)) {
+        restoreAttributes();
+        CFileException(CFileException::genericException, (long)::GetLastError(), m_strPath).ReportError();
+        return FALSE;
+    }
+    ::DeleteFileW(temp);
+
+    std::unique_ptr<CDownLoadFile> out;
+    BOOL written = FALSE;
+    try {
+        std::vector<unsigned char> buffer(kBlockSize);
+        CFile in(m_strPath, kOpenForReading);
+        out.reset(new CDownLoadFile(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary));
+        const int bom = m_nBomSize > 0 ? m_nBomSize : 0;
+        CopyBytes(in, *out, bom + m_nStart, buffer);
+        if (text.GetLength() > 0) out->Write(text.GetData(), (unsigned int)text.GetLength());
+        // What the window stood for is replaced; everything after it (also the part of a
+        // cut window that was not shown) is copied as it is.
+        in.Seek(bom + m_nStart + m_nShownBytes, CFile::begin);
+        CopyBytes(in, *out, -1, buffer);
+        in.Close();
+        out->MoveTo(m_strPath);
+        written = TRUE;
+    } catch (const CFileException& error) {
+        if (out) out->CloseAndRemove();
+        ::DeleteFileW(temp);
+        restoreAttributes();
+        error.ReportError();
+        return FALSE;
+    }
+    restoreAttributes();
+    return written;
+}
+
+// ---------------------------------------------------------------------------------------
+
+int ShowViewContextDialog(CSearchListBox& list, const CString& path, const CHitInfo& hit, int allowSave)
+{
+    CWnd parent;
+    parent.Attach(list.m_hWnd ? ::GetParent(list.m_hWnd) : nullptr);
+    CFileEdDlg dialog(path, hit, parent.m_hWnd ? &parent : nullptr, allowSave);
+    dialog.AttachList(list.m_hWnd ? list.GetCaretIndex() : -1, &list);
+    const int result = dialog.DoModal();
+    parent.Detach();
+    return result != -1 ? 1 : 0;
+}
