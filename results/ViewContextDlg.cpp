@@ -832,6 +832,10 @@ BOOL CFileEdDlg::WriteWindowBack(const CByteString& controlText)
         in.Close();
         out->MoveTo(m_strPath);
         written = TRUE;
+        // The bytes after the window moved by the change in its length: the next page
+        // starts where its first line now lies.
+        m_nEnd += (int64_t)text.GetLength() - m_nShownBytes;
+        m_nShownBytes = text.GetLength();
     } catch (const CFileException& error) {
         if (out) out->CloseAndRemove();
         ::DeleteFileW(temp);

@@ -1,0 +1,368 @@
+// The View Context dialog and its text control: the window of lines around a hit, paging
+// both ways, the end of the file, edits written back in the file's own encoding and line
+// breaks (mark, bytes before and after the window kept), declined saves, protected files,
+// the hit steps through the results list, and find / replace in the text.
+#include "results/ViewContextDlg.h"
+#include "results/ResultsGlobals.h"
+#include "results/SearchListBox.h"
+#include "DialogDriver.h"
+#include "ListWindow.h"
+#include "TestSupport.h"
+#include "framework/LxApp.h"
+#include "resource.h"
+#include <gtest/gtest.h>
+#include <functional>
+
+using LxTest::DialogDriver;
+using LxTest::MessageBoxes;
+using LxTest::ParentWindow;
+using LxTest::ReadFile;
+using LxTest::TempFolder;
+
+namespace {
+
+// Line k of the fixtures: "L" and k in three digits, then " abc xyz".
+std::string Lines(int count, const char* lineBreak, int from = 1)
+{
+    std::string out;
+    char buffer[32];
+    for (int k = from; k < from + count; ++k) {
+        snprintf(buffer, sizeof buffer, "L%03d abc xyz", k);
+        out += buffer;
+        out += lineBreak;
+    }
+    return out;
+}
+
+std::string Utf16(const std::string& ascii)
+{
+    std::string out;
+    for (char ch : ascii) {
+        out += ch;
+        out += '\0';
+    }
+    return out;
+}
+
+CHitInfo HitOn(int line, int column, int encoding = 1)
+{
+    CHitInfo hit;
+    hit.m_nLineNumber = line;
+    hit.m_nColumn = column;
+    hit.m_FoundBytes = encoding == 3 ? CByteString(Utf16("abc")) : CByteString("abc");
+    hit.m_nTextEncoding = encoding;
+    return hit;
+}
+
+bool Enabled(HWND dialog, int id)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+class ViewContext : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_NumDetailEntries = 5;
+        g_TabsToSpaces = 4;
+        MessageBoxes().Clear();
+        LxGetApp()->DeleteProfileValue(L"Options", L"View Context Position");
+    }
+    void TearDown() override { MessageBoxes().Clear(); }
+
+    // Runs the dialog; the steps get it open and end it.
+    int Run(CFileEdDlg& dialog, std::function<void(HWND)> steps)
+    {
+        DialogDriver driver(
+            [&](HWND h) {
+                steps(h);
+                if (IsWindow(h)) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+            },
+            15000);
+        const int result = dialog.DoModal();
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_FALSE(driver.TimedOut());
+        return result;
+    }
+
+    static CString FirstTextLine(CFileEdDlg& dialog)
+    {
+        const CString text = dialog.m_Text.GetTextW();
+        const int end = text.FindOneOf(L"\r\n");
+        return end < 0 ? text : text.Left(end);
+    }
+
+    TempFolder temp;
+};
+
+TEST_F(ViewContext, AHitNearTheTopShowsTheFirstWindowWithTheHitSelected)
+{
+    const CString path = temp.Write(L"top.txt", Lines(30, "\n"));
+    CFileEdDlg dialog(path, HitOn(3, 5), nullptr, 1);
+    EXPECT_EQ(IDCANCEL, Run(dialog, [&](HWND h) {
+        EXPECT_EQ(1, dialog.m_nFirstLine);
+        EXPECT_EQ(11, dialog.m_nLastLine);
+        EXPECT_EQ(path + L" (&lines 1-11)", CWnd::TextOf(GetDlgItem(h, IDC_CONTEXT_LABEL)));
+        EXPECT_FALSE(Enabled(h, IDC_CONTEXT_PAGE_UP));
+        EXPECT_TRUE(Enabled(h, IDC_CONTEXT_PAGE_DOWN));
+        EXPECT_FALSE(Enabled(h, IDC_CONTEXT_NEXT_HIT));   // no list
+        EXPECT_EQ(std::wstring(L"L001 abc xyz"), CString(FirstTextLine(dialog)).Str());
+        EXPECT_GE(dialog.m_Text.GetTextW().Find(L"L011"), 0);
+        EXPECT_LT(dialog.m_Text.GetTextW().Find(L"L012"), 0);
+        CHARRANGE selection;
+        dialog.m_Text.GetSel(selection);
+        EXPECT_EQ(dialog.m_Text.LineIndex(2) + 5, selection.cpMin);
+        EXPECT_EQ(std::wstring(L"abc"), CString(dialog.m_Text.GetSelText()).Str());
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, IDC_CONTEXT_MARKER)));
+    }));
+    // The position is kept for the next time.
+    EXPECT_FALSE(LxGetApp()->GetProfileString(L"Options", L"View Context Position", L"").IsEmpty());
+}
+
+TEST_F(ViewContext, PagesDownAndBackUpByWholeWindows)
+{
+    const CString path = temp.Write(L"long.txt", Lines(200, "\r\n"));
+    CFileEdDlg dialog(path, HitOn(100, 0), nullptr, 1);
+    Run(dialog, [&](HWND h) {
+        EXPECT_EQ(95, dialog.m_nFirstLine);
+        EXPECT_EQ(std::wstring(L"L095 abc xyz"), CString(FirstTextLine(dialog)).Str());
+        CHARRANGE selection;
+        dialog.m_Text.GetSel(selection);
+        EXPECT_EQ(dialog.m_Text.LineIndex(5), selection.cpMin);   // column 0: the line's first character
+        EXPECT_TRUE(Enabled(h, IDC_CONTEXT_PAGE_UP));
+
+        SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_DOWN, 0);
+        EXPECT_EQ(106, dialog.m_nFirstLine);
+        EXPECT_EQ(116, dialog.m_nLastLine);
+        EXPECT_EQ(std::wstring(L"L106 abc xyz"), CString(FirstTextLine(dialog)).Str());
+        EXPECT_GE(dialog.m_Text.GetTextW().Find(L"L116"), 0);
+        EXPECT_LT(dialog.m_Text.GetTextW().Find(L"L117"), 0);
+        EXPECT_EQ(path + L" (&lines 106-116)", CWnd::TextOf(GetDlgItem(h, IDC_CONTEXT_LABEL)));
+
+        SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_UP, 0);
+        EXPECT_EQ(95, dialog.m_nFirstLine);
+        EXPECT_EQ(105, dialog.m_nLastLine);
+        EXPECT_EQ(std::wstring(L"L095 abc xyz"), CString(FirstTextLine(dialog)).Str());
+        EXPECT_EQ(std::wstring(L"L10"), CString(dialog.m_Text.GetSelText()).Str());   // the hit is in this window again
+    });
+    EXPECT_TRUE(MessageBoxes().Shown().empty());   // nothing edited, nothing asked
+}
+
+TEST_F(ViewContext, TheWindowAtTheEndDisablesPageDownAndPageUpReachesLineOne)
+{
+    const CString path = temp.Write(L"short.txt", Lines(20, "\n"));
+    CFileEdDlg dialog(path, HitOn(18, 5), nullptr, 1);
+    Run(dialog, [&](HWND h) {
+        EXPECT_EQ(13, dialog.m_nFirstLine);
+        EXPECT_EQ(1, dialog.m_bAtEnd);
+        EXPECT_FALSE(Enabled(h, IDC_CONTEXT_PAGE_DOWN));
+        EXPECT_GE(dialog.m_Text.GetTextW().Find(L"L020"), 0);
+        SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_UP, 0);
+        EXPECT_EQ(2, dialog.m_nFirstLine);
+        EXPECT_EQ(12, dialog.m_nLastLine);
+        EXPECT_EQ(std::wstring(L"L002 abc xyz"), CString(FirstTextLine(dialog)).Str());
+        SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_UP, 0);
+        EXPECT_EQ(1, dialog.m_nFirstLine);
+        EXPECT_EQ(11, dialog.m_nLastLine);
+        EXPECT_EQ(std::wstring(L"L001 abc xyz"), CString(FirstTextLine(dialog)).Str());
+        EXPECT_FALSE(Enabled(h, IDC_CONTEXT_PAGE_UP));
+        EXPECT_TRUE(Enabled(h, IDC_CONTEXT_PAGE_DOWN));
+    });
+}
+
+TEST_F(ViewContext, EditsAreWrittenBackInTheFilesEncodingAndLineBreaks)
+{
+    struct Case {
+        const wchar_t* name;
+        std::string mark;
+        const char* lineBreak;
+        int encoding;
+    } cases[] = {
+        {L"utf8.txt", "\xEF\xBB\xBF", "\n", 2},
+        {L"crlf.txt", "", "\r\n", 1},
+        {L"cr.txt", "", "\r", 1},
+        {L"utf16.txt", "\xFF\xFE", "\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineBreak[0] == 13 ? (c.lineBreak[1] ? "CR LF" : "CR") : "LF");
+        SCOPED_TRACE(c.encoding);
+        const std::string plain = Lines(40, c.lineBreak);
+        const std::string edited =
+            Lines(21, c.lineBreak) + "L022 ABCD xyz" + c.lineBreak + Lines(18, c.lineBreak, 23);
+        const auto encode = [&](const std::string& text) { return c.mark + (c.encoding == 3 ? Utf16(text) : text); };
+        const CString path = temp.Write(c.name, encode(plain));
+        CFileEdDlg dialog(path, HitOn(22, 5, c.encoding), nullptr, 1);
+        MessageBoxes().Clear();
+        MessageBoxes().QueueAnswer(IDYES);
+        Run(dialog, [&](HWND h) {
+            EXPECT_EQ(17, dialog.m_nFirstLine);
+            ASSERT_EQ(std::wstring(L"abc"), CString(dialog.m_Text.GetSelText()).Str());
+            dialog.m_Text.ReplaceSel(L"ABCD", TRUE);
+            SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_DOWN, 0);
+            EXPECT_EQ(28, dialog.m_nFirstLine);
+            EXPECT_EQ(std::wstring(L"L028 abc xyz"), CString(FirstTextLine(dialog)).Str());
+        });
+        ASSERT_EQ(1u, MessageBoxes().Shown().size());
+        EXPECT_EQ(std::wstring(L"Save changes?"), CString(MessageBoxes().Shown()[0].text).Str());
+        EXPECT_EQ(encode(edited), ReadFile(path));
+    }
+}
+
+TEST_F(ViewContext, AWindowCutAtTheBlockSizeKeepsItsUnshownBytesWhenSaved)
+{
+    // Three lines of 40000 bytes: more than one window can show.
+    g_NumDetailEntries = 1;
+    std::string plain;
+    for (int k = 1; k <= 5; ++k) plain += "L00" + std::to_string(k) + " abc " + std::string(39990, (char)('a' + k)) + "\n";
+    const CString path = temp.Write(L"cut.txt", plain);
+    MessageBoxes().QueueAnswer(IDYES);
+    CFileEdDlg dialog(path, HitOn(2, 5), nullptr, 1);
+    Run(dialog, [&](HWND h) {
+        EXPECT_EQ(1, dialog.m_nFirstLine);
+        EXPECT_EQ(3, dialog.m_nLastLine);
+        EXPECT_EQ((int64_t)CFileEdDlg::kBlockSize, dialog.m_nShownBytes);
+        ASSERT_EQ(std::wstring(L"abc"), CString(dialog.m_Text.GetSelText()).Str());
+        dialog.m_Text.ReplaceSel(L"ABCD", TRUE);
+        SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_DOWN, 0);
+        EXPECT_EQ(4, dialog.m_nFirstLine);
+        EXPECT_EQ(std::wstring(L"L004 abc ") + std::wstring(39990, L'e'), CString(FirstTextLine(dialog)).Str());
+    });
+    std::string expected = plain;
+    expected.replace(40000 + 5, 3, "ABCD");
+    EXPECT_EQ(expected.size(), ReadFile(path).size());
+    EXPECT_TRUE(expected == ReadFile(path));
+}
+
+TEST_F(ViewContext, DeclinedSavesAndProtectedFilesLeaveTheFileAlone)
+{
+    const std::string plain = Lines(30, "\n");
+    const CString path = temp.Write(L"ro.txt", plain);
+    SetFileAttributesW(path, FILE_ATTRIBUTE_READONLY);
+    const auto editAndPage = [&](std::initializer_list<int> answers) {
+        MessageBoxes().Clear();
+        for (int answer : answers) MessageBoxes().QueueAnswer(answer);
+        CFileEdDlg dialog(path, HitOn(3, 5), nullptr, 1);
+        Run(dialog, [&](HWND h) {
+            dialog.m_Text.ReplaceSel(L"ABCD", TRUE);
+            SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_DOWN, 0);
+            // The edits are gone with the move, whatever was answered.
+            EXPECT_EQ(12, dialog.m_nFirstLine);
+            EXPECT_LT(dialog.m_Text.GetTextW().Find(L"ABCD"), 0);
+        });
+    };
+    editAndPage({IDNO});   // "Save changes?" No
+    EXPECT_EQ(plain, ReadFile(path));
+    EXPECT_EQ(1u, MessageBoxes().Shown().size());
+
+    editAndPage({IDYES, IDNO});   // Yes, then No to changing a read-only file
+    EXPECT_EQ(plain, ReadFile(path));
+    ASSERT_EQ(2u, MessageBoxes().Shown().size());
+    EXPECT_EQ(std::wstring(L"File is read only, hidden or system.\nChange anyway?"), CString(MessageBoxes().Shown()[1].text).Str());
+
+    editAndPage({IDYES, IDYES});
+    std::string expected = plain;
+    expected.replace(expected.find("L003 abc") + 5, 3, "ABCD");
+    EXPECT_EQ(expected, ReadFile(path));
+    EXPECT_NE(0u, GetFileAttributesW(path) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(ViewContext, HitStepsFollowTheResultsListIntoOtherFiles)
+{
+    const CString first = temp.Write(L"a.txt", Lines(30, "\n"));
+    const CString second = temp.Write(L"b.txt", Lines(30, "\n"));
+    ParentWindow parent;
+    CSearchListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL,
+                            RECT{0, 0, 300, 200}, parent.m_hWnd, 1002));
+    list.SetFormats(L"", L"", L"Line %3ld - ", L"Offset 0x%-6lx - ");
+    const auto hitLine = [](int line) {
+        CString text;
+        text.Format(L"Line %3d - L%03d " MARK_FOUND_BEGIN L"abc" MARK_FOUND_END L" xyz", line, line);
+        return CCachedHit(text, HitOn(line, 5));
+    };
+    list.AddString(MakeFileHeaderLine(first));
+    list.AddLine(hitLine(3));
+    list.AddString(MakeFileHeaderLine(second));
+    list.AddLine(hitLine(25));
+
+    CFileEdDlg dialog(first, HitOn(3, 5), nullptr, 1);
+    dialog.AttachList(1, &list);
+    EXPECT_EQ(3, dialog.m_nNextHit);
+    EXPECT_EQ(-1, dialog.m_nPrevHit);
+    Run(dialog, [&](HWND h) {
+        EXPECT_TRUE(Enabled(h, IDC_CONTEXT_NEXT_HIT));
+        EXPECT_FALSE(Enabled(h, IDC_CONTEXT_PREV_HIT));
+        EXPECT_EQ(1, dialog.NextHit());
+        EXPECT_EQ(second, dialog.m_strPath);
+        EXPECT_EQ(20, dialog.m_nFirstLine);
+        EXPECT_EQ(std::wstring(L"abc"), CString(dialog.m_Text.GetSelText()).Str());
+        EXPECT_EQ(second + L" (&lines 20-30)", CWnd::TextOf(GetDlgItem(h, IDC_CONTEXT_LABEL)));
+        EXPECT_FALSE(Enabled(h, IDC_CONTEXT_NEXT_HIT));
+        EXPECT_TRUE(Enabled(h, IDC_CONTEXT_PREV_HIT));
+        EXPECT_EQ(0, dialog.NextHit());   // the last hit line: nothing changes
+        EXPECT_EQ(second, dialog.m_strPath);
+        SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PREV_HIT, 0);
+        EXPECT_EQ(first, dialog.m_strPath);
+        EXPECT_EQ(1, dialog.m_nFirstLine);
+        EXPECT_EQ(1, dialog.m_nCurHit);
+    });
+}
+
+TEST_F(ViewContext, FindWrapsOnceAndReplaceAllReplacesEveryOccurrence)
+{
+    const CString path = temp.Write(L"words.txt", "word word word\n");
+    CFileEdDlg dialog(path, HitOn(1, 5), nullptr, 1);
+    Run(dialog, [&](HWND) {
+        CEditContext& text = dialog.m_Text;
+        CHARRANGE selection;
+        text.SetSel(5, 9);   // the second word
+        text.OnEditFindReplace(TRUE);
+        ASSERT_NE(nullptr, text.m_Find.m_pDialog);
+        EXPECT_EQ(std::wstring(L"word"), CString(text.m_Find.m_strFind).Str());
+        const LONG expected[] = {10, 0, 0, 5};
+        for (LONG start : expected) {
+            text.OnFindNext();
+            text.GetSel(selection);
+            EXPECT_EQ(start, selection.cpMin);
+        }
+        // Case is folded for letters beyond ASCII too.
+        text.SetTextW(L"\x00C9t\x00E9 x \x00E9T\x00C9");
+        text.SetSel(0, 0);
+        text.m_bNewSearch = 1;
+        EXPECT_TRUE(text.FindText(L"\x00E9t\x00E9", FALSE, FALSE));
+        EXPECT_TRUE(text.FindText(L"\x00E9t\x00E9", FALSE, FALSE));
+        text.GetSel(selection);
+        EXPECT_EQ(6, selection.cpMin);
+
+        // A selection across a line break does not become the find text.
+        text.SetTextW(L"ab\r\ncd");
+        text.SetSel(1, 5);
+        text.OnEditFindReplace(FALSE);   // closes the find-only dialog, opens the replace one
+        ASSERT_NE(nullptr, text.m_Find.m_pDialog);
+        EXPECT_EQ(0, text.m_Find.m_bFindOnly);
+        EXPECT_EQ(std::wstring(L"word"), CString(text.m_Find.m_strFind).Str());
+
+        // Replace All of "a" by "aa" from the start: three replacements.
+        text.SetTextW(L"a a a");
+        text.SetSel(0, 0);
+        text.m_bNewSearch = 1;
+        HWND find = text.m_Find.m_pDialog->m_hWnd;
+        SetDlgItemTextW(find, 0x480, L"a");
+        SetDlgItemTextW(find, 0x481, L"aa");
+        SendMessageW(GetDlgItem(find, 0x401), BM_CLICK, 0, 0);
+        EXPECT_EQ(std::wstring(L"aa aa aa"), CString(text.GetTextW()).Str());
+        // Replace with a selection that is the find text replaces it and moves on.
+        text.SetTextW(L"x y x");
+        text.SetSel(0, 1);
+        SetDlgItemTextW(find, 0x480, L"x");
+        SetDlgItemTextW(find, 0x481, L"z");
+        SendMessageW(GetDlgItem(find, 0x400), BM_CLICK, 0, 0);
+        EXPECT_EQ(std::wstring(L"z y x"), CString(text.GetTextW()).Str());
+        text.GetSel(selection);
+        EXPECT_EQ(4, selection.cpMin);
+        text.m_Find.CloseDialog();
+    });
+}
+
+}  // namespace
