@@ -59,12 +59,13 @@ protected:
         list.AddString(L"Found 1 occurrences." MARK_FILE_INFO);
         g_contextShown = 0;
         g_shellCalls = 0;
+        m_savedViewContext = g_pfnViewContext;
         g_pfnViewContext = RecordContext;
         g_pfnResultsShellExecute = CountShell;
     }
     void TearDown() override
     {
-        g_pfnViewContext = nullptr;
+        g_pfnViewContext = m_savedViewContext;
         g_pfnResultsShellExecute = nullptr;
     }
 
@@ -76,6 +77,8 @@ protected:
         list.SetCaretIndex(index);
     }
 
+    // The View Context the program plugs in, given back after each test.
+    ViewContextFn m_savedViewContext = nullptr;
     ParentWindow parent;
     CSearchListBox list;
 };

@@ -59,6 +59,7 @@ protected:
         ASSERT_TRUE(list.Create(kResultsStyle, RECT{0, 0, 300, 200}, parent.m_hWnd, 1002));
         g_pfnResultsShellExecute = RecordShell;
         g_pfnResultsFindExecutable = RecordFind;
+        m_savedViewContext = g_pfnViewContext;
         g_pfnViewContext = RecordContext;
         g_calls.clear();
         g_results.clear();
@@ -71,7 +72,7 @@ protected:
     {
         g_pfnResultsShellExecute = nullptr;
         g_pfnResultsFindExecutable = nullptr;
-        g_pfnViewContext = nullptr;
+        g_pfnViewContext = m_savedViewContext;
         g_pfnResultsFileDialog = nullptr;
     }
 
@@ -95,6 +96,8 @@ protected:
         list.SetCaretIndex(index);
     }
 
+    // The View Context the program plugs in, given back after each test.
+    ViewContextFn m_savedViewContext = nullptr;
     ParentWindow parent;
     CSearchListBox list;
 };
