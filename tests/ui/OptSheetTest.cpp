@@ -581,3 +581,79 @@ TEST(BinaryEditorStartPathTest, StartsAtTheProgramTheCommandNames)
     for (const Case& c : cases)
         EXPECT_EQ(CString(c.start), BinaryEditorStartPath(c.command, program)) << CString(c.command).GetString();
 }
+
+namespace {
+
+// The file-name field of the system's file dialog (Explorer look or old look).
+void TypeFileName(HWND dialog, const wchar_t* name)
+{
+    for (int id : {0x47c /* cmb13 */, 0x480 /* edt1 */})
+        if (HWND field = GetDlgItem(dialog, id)) SetWindowTextW(field, name);
+}
+
+CString LongPath(const CString& path)
+{
+    wchar_t buffer[MAX_PATH * 2] = {};
+    return GetLongPathNameW(path, buffer, MAX_PATH * 2) ? CString(buffer) : path;
+}
+
+// Clicks a page's browse button and answers the file dialog it opens: the name the
+// dialog proposed comes back in proposed, then file is chosen.
+void BrowseAndChoose(HWND sheet, int buttonId, const CString& file, CString& proposed)
+{
+    LxTest::DialogDriver inner([&](HWND dialog) {
+        if (dialog == sheet) return;
+        wchar_t buffer[MAX_PATH] = {};
+        if (SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, (LPARAM)buffer) > 0) proposed = buffer;
+        TypeFileName(dialog, file);
+        LxTest::Click(dialog, IDOK);
+    });
+    LxTest::Click(CurrentPage(sheet), buttonId);
+}
+
+}  // namespace
+
+TEST_F(OptSheetTest, OutputFileBrowseAlwaysProposesResultsTxt)
+{
+    LxTest::TempFolder tmp;
+    const CString chosen = tmp / L"report.txt";
+    LxGetApp()->WriteProfileInt(L"Settings", L"Last Tab", 4);
+    CSearchOptions options;
+    options.m_strOutputFile = tmp / L"older.htm";
+    COptSheet sheet(IDS_OPTIONS_CAPTION, nullptr, 1);
+    OptionsToSheet(sheet, options);
+    CString proposed, shown;
+    ASSERT_EQ(IDOK, RunSheet(sheet, [&](HWND window) {
+        BrowseAndChoose(window, IDC_OPTOUT_OUTPUT_BROWSE, chosen, proposed);
+        wchar_t text[MAX_PATH] = {};
+        GetDlgItemTextW(CurrentPage(window), IDC_OPTOUT_OUTPUT_FILE, text, MAX_PATH);
+        shown = text;
+        PressOk(window);
+    }));
+    EXPECT_EQ(CString(L"results.txt"), proposed);
+    const int slash = shown.ReverseFind(L'\\');
+    EXPECT_EQ(LongPath(tmp.Path()).MakeLower(), LongPath(shown.Left(slash + 1)).MakeLower());
+    EXPECT_EQ(CString(L"report.txt"), shown.Mid(slash + 1));
+    SheetToOptions(sheet, options);
+    EXPECT_EQ(shown, options.m_strOutputFile);
+}
+
+TEST_F(OptSheetTest, BinaryEditorBrowseStartsAtTheQuotedProgramAndDropsItsArguments)
+{
+    LxTest::TempFolder tmp;
+    const CString editor = tmp.Write(L"hexed.exe", "MZ");
+    const CString other = tmp.Write(L"other.exe", "MZ");
+    LxGetApp()->WriteProfileInt(L"Settings", L"Last Tab", 0);
+    COptSheet sheet(IDS_OPTIONS_CAPTION);
+    OptionsToSheet(sheet, CSearchOptions());
+    sheet.m_GenPage.m_strBinaryEditor = L" \"" + editor + L"\" /goto %d";
+    CString proposed;
+    ASSERT_EQ(IDOK, RunSheet(sheet, [&](HWND window) {
+        BrowseAndChoose(window, IDC_OPTGEN_EDITOR_BROWSE, other, proposed);
+        PressOk(window);
+    }));
+    EXPECT_EQ(CString(L"hexed.exe"), proposed);
+    const CString& taken = sheet.m_GenPage.m_strBinaryEditor;
+    EXPECT_EQ(-1, taken.Find(L"/goto"));
+    EXPECT_EQ(0, taken.Right(9).CompareNoCase(L"other.exe")) << taken.GetString();
+}
