@@ -233,6 +233,43 @@ TEST_F(ViewContext, AWindowCutAtTheBlockSizeKeepsItsUnshownBytesWhenSaved)
     EXPECT_TRUE(expected == ReadFile(path));
 }
 
+TEST_F(ViewContext, AWindowEndingAtALoneCrKeepsThatCrWhenSaved)
+{
+    const std::string plain = Lines(10, "\r\n") + "L011 abc xyz\r" + Lines(5, "\r\n", 12);
+    const CString path = temp.Write(L"lonecr.txt", plain);
+    MessageBoxes().QueueAnswer(IDYES);
+    CFileEdDlg dialog(path, HitOn(3, 5), nullptr, 1);
+    Run(dialog, [&](HWND h) {
+        EXPECT_EQ(11, dialog.m_nLastLine);
+        EXPECT_LT(dialog.m_Text.GetTextW().Find(L"L012"), 0);
+        dialog.m_Text.ReplaceSel(L"ABCD", TRUE);
+        SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_DOWN, 0);
+        EXPECT_EQ(std::wstring(L"L012 abc xyz"), CString(FirstTextLine(dialog)).Str());
+    });
+    std::string expected = plain;
+    expected.replace(expected.find("L003 abc") + 5, 3, "ABCD");
+    EXPECT_TRUE(expected == ReadFile(path));
+}
+
+TEST_F(ViewContext, SaveWritesTheEditsWithoutAskingAndCloses)
+{
+    const std::string plain = Lines(30, "\n");
+    const CString path = temp.Write(L"save.txt", plain);
+    CFileEdDlg dialog(path, HitOn(3, 5), nullptr, 1);
+    EXPECT_EQ(IDOK, Run(dialog, [&](HWND h) {
+        dialog.m_Text.ReplaceSel(L"ABCD", TRUE);
+        LxTest::Click(h, IDOK);
+    }));
+    EXPECT_TRUE(MessageBoxes().Shown().empty());
+    std::string expected = plain;
+    expected.replace(expected.find("L003 abc") + 5, 3, "ABCD");
+    EXPECT_TRUE(expected == ReadFile(path));
+
+    // Without the right to save the button is off.
+    CFileEdDlg viewer(path, HitOn(3, 5), nullptr, 0);
+    Run(viewer, [&](HWND h) { EXPECT_FALSE(Enabled(h, IDOK)); });
+}
+
 TEST_F(ViewContext, DeclinedSavesAndProtectedFilesLeaveTheFileAlone)
 {
     const std::string plain = Lines(30, "\n");
@@ -307,6 +344,30 @@ TEST_F(ViewContext, HitStepsFollowTheResultsListIntoOtherFiles)
         EXPECT_EQ(1, dialog.m_nFirstLine);
         EXPECT_EQ(1, dialog.m_nCurHit);
     });
+}
+
+TEST_F(ViewContext, KeysOfTheTextInsertTabsPageAndEscCloses)
+{
+    const CString path = temp.Write(L"keys.txt", Lines(40, "\r\n"));
+    MessageBoxes().QueueAnswer(IDNO);
+    CFileEdDlg dialog(path, HitOn(3, 5), nullptr, 1);
+    // The keys go through the dialog's message loop as typed keys do.
+    DialogDriver driver(
+        [&](HWND) {
+            HWND text = dialog.m_Text.m_hWnd;
+            PostMessageW(text, WM_KEYDOWN, VK_TAB, 0);
+            PostMessageW(text, WM_CHAR, L'\t', 0);
+            PostMessageW(text, WM_KEYDOWN, VK_NEXT, 0);
+            PostMessageW(GetDlgItem(GetParent(text), IDOK), WM_KEYDOWN, VK_NEXT, 0);   // from a button too
+            PostMessageW(text, WM_KEYDOWN, VK_ESCAPE, 0);
+        },
+        15000);
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    EXPECT_FALSE(driver.TimedOut());
+    // The tab was an edit: the page move asked about it, once.
+    ASSERT_EQ(1u, MessageBoxes().Shown().size());
+    EXPECT_EQ(std::wstring(L"Save changes?"), MessageBoxes().Shown()[0].text.Str());
+    EXPECT_EQ(23, dialog.m_nFirstLine);
 }
 
 TEST_F(ViewContext, FindWrapsOnceAndReplaceAllReplacesEveryOccurrence)
