@@ -119,6 +119,18 @@ TEST_F(ViewContext, AHitNearTheTopShowsTheFirstWindowWithTheHitSelected)
     EXPECT_FALSE(LxGetApp()->GetProfileString(L"Options", L"View Context Position", L"").IsEmpty());
 }
 
+TEST_F(ViewContext, AHitAfterMultiByteCharactersIsSelectedByCharacters)
+{
+    // In UTF-8 the run counts the column in bytes: "\xC3\xA9" is one character.
+    const CString path = temp.Write(L"utf8col.txt", "one\n\xC3\xA9t\xC3\xA9 abc xyz\nthree\n");
+    CFileEdDlg dialog(path, HitOn(2, 6, 2), nullptr, 1);
+    Run(dialog, [&](HWND) {
+        EXPECT_EQ(4, dialog.m_nColumnChars);
+        EXPECT_EQ(std::wstring(L"abc"), CString(dialog.m_Text.GetSelText()).Str());
+        EXPECT_EQ(1, dialog.m_bAtEnd);
+    });
+}
+
 TEST_F(ViewContext, PagesDownAndBackUpByWholeWindows)
 {
     const CString path = temp.Write(L"long.txt", Lines(200, "\r\n"));
