@@ -377,10 +377,6 @@ CCommandLineArgs* CLxDlg::ProcessCommandLine(const CString& scriptName, const wc
     return record;
 }
 
-// The run commands arrive with the run driver; until then a run finds nothing to do and
-// the dialog stays idle.
-void CLxDlg::OnTouch() {}
-
 void CLxDlg::DoDataExchange(CDataExchange* pDX)
 {
     CKSDialog::DoDataExchange(pDX);
@@ -423,6 +419,7 @@ BOOL CLxDlg::OnInitDialog()
         h.field->LoadHistory(kSettings, h.name, h.value, 0);
         h.field->SetWindowText(*h.value);
     }
+    InitCommands();
     return TRUE;
 }
 
@@ -452,5 +449,6 @@ BOOL CLxDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
         result = 0;
         return TRUE;
     }
+    if (OnCommandsMessage(msg, wParam, lParam, result)) return TRUE;
     return CKSDialog::OnMessage(msg, wParam, lParam, result);
 }

@@ -13,6 +13,7 @@
 #include "engine/SearchOptions.h"
 #include "files/SearchScript.h"
 #include "results/SearchListBox.h"
+#include <shellapi.h>
 
 class CDownLoadFile;
 class CCommandLineArgs;
@@ -98,6 +99,84 @@ public:
     // Idle (no run active): writes the settings and ends the dialog. During a run: asks
     // the run to stop; the window stays.
     void OnClose();
+
+    // ---- Commands, command-UI rules, dropped files, favourites and Touch ----
+    // (LxDlgCommands.cpp, LxDlgDrop.cpp, Favorites.cpp, LxDlgTouch.cpp)
+    // What the command-UI rules give a command: enabled, and checked (1 or 0; -1 leaves
+    // the check mark as it is).
+    struct CommandUIState {
+        bool enabled = true;
+        int checked = -1;
+    };
+    // The rule of a command; false for a command without a rule (always enabled).
+    bool GetCommandUI(UINT id, CommandUIState& state) const;
+    // Whether the dispatch table has a handler for the command.
+    static bool HasCommandHandler(UINT id);
+    // Runs the command's handler from the dispatch table as a menu or accelerator would
+    // (code 0), or a control's notification; FALSE when no entry takes it.
+    BOOL ExecuteCommand(UINT id, UINT code = 0);
+    // The rules applied to a popup menu as it opens, and to the toolbar's buttons.
+    void OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu);
+    void OnIdleUpdateCmdUI();
+    // The main window's command keys (Enter, Ctrl+F/H/T/P/S/W, F2, F3), seen before the
+    // dialog's own key handling; TRUE when the key was consumed.
+    BOOL PreTranslateMessage(MSG* msg);
+    // The messages of the commands' code that OnMessage routes here; TRUE when handled.
+    BOOL OnCommandsMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Takes the command keys and dropped files from the window's initialisation on.
+    void InitCommands();
+    // Status line: the prompt of a command (its string up to the line break).
+    void ShowStatusPrompt(UINT id);
+    LRESULT OnSetMessageString(UINT id, const wchar_t* text);
+    void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+    BOOL OnToolTipText(NMHDR* header, LRESULT* result);
+    BOOL OnQueryEndSession();
+
+    void OnToggleFlag(UINT id);
+    // The backup path in force: the script's own when a script is in use and has options.
+    CString GetBackupPathInForce() const;
+    void OnCleanBackupPath();
+    void OnSwapStrings();
+    void OnExploreFolder();
+    void OnResultsDoubleClick();
+    void OnBrowsePath();
+    void OnBrowseMask();
+    void OnSearchBlock();
+    void OnReplaceBlock();
+    void OnAbout();
+    void OnCustomizeToolbar();
+
+    // Dropped files and generated scripts.
+    void OnDropFiles(HDROP drop);
+    void OnScript();
+    // Writes the minimal script of a multiple drop ("EXPLORER.LXS") for the paths that
+    // exist; the number of [Path] blocks written. The file's exceptions pass on.
+    static int WriteDropScript(const wchar_t* fileName, const CStringArray& paths);
+    // The current fields with a copy of the options as "LXDUMP.LXS" in the work folder.
+    void WriteFieldsDump();
+
+    // Favourites (Favorites.cpp).
+    CString GetFavoritesPattern() const { return m_strFavoritesPath + L"*.lxs"; }
+    void OnFavorite(UINT id);
+    void OnAddToFavorites();
+    void OnOrganizeFavorites();
+    // The Favorites popup of the window's menu (position 4), or null.
+    HMENU GetFavoritesPopup() const;
+
+    // Touch.
+    void OnTouchSelected();
+
+    // Stand-ins for operations other parts of the window provide: each does the least
+    // that keeps the commands correct until the real one is wired in.
+    void PutFieldText(CKsComboBox& field, const CString& text);   // the field shows text
+    void ShowScriptReference();        // "Use Script file: " in the fields the script fills
+    void RefreshFilterPane();          // the status bar's filter pane
+    void OnSearchTextChanged();        // the search field changed
+    void RunOptionsSheet();            // the options sheet
+    void RunScriptEditor();            // the script editor on a copy of m_Script
+    void EditFavoriteScript(const CString& file);   // the script editor on a file
+    // Seam for tests: the shell's "explore" of a folder.
+    static void (*s_pExploreFolder)(const CString& folder);
 
     CButton m_btnMaskBrowse;
     CButton m_btnPathBrowse;
@@ -294,6 +373,9 @@ protected:
     // Esc never closes the main window: during a run it stops the run.
     void OnCancel() override;
     BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // The dispatch table of commands (LxDlgCommands.cpp).
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     void ReadProfile();

@@ -382,3 +382,24 @@
 #define ID_EDIT_SELECT_ALL          0xE12A
 #define ID_EDIT_UNDO                0xE12B
 // ---- end of View Context ----
+
+
+// Main window commands, favourites and their dialogs.
+#define ID_FAVORITE_FIRST           33001
+#define ID_FAVORITE_LAST            33022
+#define ID_FAVORITE_MORE            33022
+#define IDS_READY                   57345
+#define IDS_FILE_EXISTS_OVERWRITE   2183
+#define IDS_FAVORITES_COLUMN        3029
+#define IDS_DELETE_FAVORITE_QUESTION 3030
+#define IDS_MORE_FAVORITES          3031
+#define IDS_DELETE_BACKUP_QUESTION  3035
+#define IDS_FAVORITE_NAME_INVALID   3039
+#define IDD_SELECT_FAVORITES        130
+#define IDD_ORGANIZE_FAVORITES      131
+#define IDD_ADD_TO_FAVORITES        132
+#define IDC_FAVORITES_LIST          1000
+#define IDC_FAVORITES_RENAME        1001
+#define IDC_FAVORITES_NAME          1002
+#define IDC_FAVORITES_EDIT          1114
+#define IDC_FAVORITES_DELETE        3

@@ -1,0 +1,154 @@
+// Files and folders dropped on the main window become Path and Mask, or the generated
+// script "EXPLORER.LXS"; the Script command opens the script editor, with Ctrl after
+// writing the current fields as "LXDUMP.LXS". Both files go into the work folder.
+#include "app/LxDlg.h"
+#include "files/FileData.h"
+#include "files/FolderUtils.h"
+#include "framework/LxControls.h"
+#include "framework/LxException.h"
+#include "resource.h"
+
+namespace {
+
+const char kScriptHeader[] = "[Script for Lexarion]\r\n";
+const char kPathHeader[] = "[Path]\r\n";
+const char kScriptEnd[] = "[End of Lexarion Script]\r\n";
+
+bool HasCharAfterLastBackslash(const CString& path)
+{
+    const int slash = path.ReverseFind(L'\\');
+    return slash < path.GetLength() - 1;
+}
+
+// A copy of the item with its counters back at 0, as a generated script stores it.
+CSearchItem* FreshItemCopy(const CSearchItem& item)
+{
+    CSearchItem* copy = new CSearchItem(item);
+    copy->m_nHitsInFile = 0;
+    copy->m_nReplacedInFile = 0;
+    copy->m_nTotalHits = 0;
+    copy->m_nTotalReplaced = 0;
+    copy->m_nFilesWithHits = 0;
+    return copy;
+}
+
+// Whether a dropped item exists, and whether it is a folder. The find functions do not
+// take a path that ends in a backslash (a drive root, a folder given so): those are
+// asked for their attributes instead.
+bool ReadDroppedItem(const CString& path, bool& folder)
+{
+    CFileData data;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    if (data.ReadFromFile(path)) attributes = data.m_dwAttributes;
+    else if (!path.IsEmpty() && path[path.GetLength() - 1] == L'\\') attributes = ::GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return true;
+}
+
+}  // namespace
+
+int CLxDlg::WriteDropScript(const wchar_t* fileName, const CStringArray& paths)
+{
+    CFile file(fileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+    WriteNarrowText(file, kScriptHeader);
+    int blocks = 0;
+    for (int i = 0; i < paths.GetSize(); ++i) {
+        bool isFolder = false;
+        if (!ReadDroppedItem(paths[i], isFolder)) continue;   // gone since it was picked up
+        CString folder = paths[i];
+        CString mask;
+        if (isFolder) {
+            if (HasCharAfterLastBackslash(folder)) folder += L'\\';
+            mask = L"*.*";
+        } else {
+            const int slash = folder.ReverseFind(L'\\');
+            mask = folder.Mid(slash + 1);
+            folder = folder.Left(slash + 1);
+        }
+        WriteNarrowText(file, kPathHeader);
+        WriteWideTextAsAnsi(file, folder + mask + L"\r\n");
+        ++blocks;
+    }
+    WriteNarrowText(file, kScriptEnd);
+    file.Close();
+    return blocks;
+}
+
+void CLxDlg::OnDropFiles(HDROP drop)
+{
+    if (m_hWnd) ::SetActiveWindow(m_hWnd);
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    try {
+        if (count == 1) {
+            wchar_t buffer[MAX_PATH + 1] = {};
+            ::DragQueryFileW(drop, 0, buffer, MAX_PATH);
+            CString path(buffer);
+            bool isFolder = false;
+            if (ReadDroppedItem(path, isFolder) && isFolder) {
+                if (HasCharAfterLastBackslash(path)) path += L'\\';
+                m_strPath = IsKeyDown(VK_CONTROL) ? m_cbPath.GetWindowText() + L";" + path : path;
+                m_strMask = L"*.*";
+            } else {
+                const int slash = path.ReverseFind(L'\\');
+                if (slash >= 0) {
+                    m_strMask = path.Mid(slash + 1);
+                    m_strPath = path.Left(slash + 1);
+                }
+            }
+            PutFieldText(m_cbMask, m_strMask);
+            PutFieldText(m_cbPath, m_strPath);
+        } else if (count > 1) {
+            CStringArray paths;
+            for (UINT i = 0; i < count; ++i) {
+                const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+                std::wstring buffer(length + 1, L'\0');
+                ::DragQueryFileW(drop, i, &buffer[0], length + 1);
+                buffer.resize(length);
+                paths.Add(CString(buffer));
+            }
+            CString work;
+            GetWorkFolder(work);
+            m_Script.m_strFile = work + L"EXPLORER.LXS";
+            const CString file = m_Script.m_strFile;
+            WriteDropScript(file, paths);
+            m_Script.LoadScript(&m_Item, file);
+            ShowScriptReference();
+        }
+    } catch (const CException& e) {
+        e.ReportError();
+    }
+    RefreshFilterPane();
+    ::DragFinish(drop);
+}
+
+void CLxDlg::WriteFieldsDump()
+{
+    CString work;
+    GetWorkFolder(work);
+    CSearchScript dump;
+    dump.m_pTemplateOptions = &m_Options;
+    dump.GetOptions();
+    dump.m_Items.Add(FreshItemCopy(m_Item));
+    dump.m_PathMasks.Add(m_strPath);
+    dump.m_PathMasks.Add(m_strMask);
+    dump.SaveScript(work + L"LXDUMP.LXS");
+}
+
+void CLxDlg::OnScript()
+{
+    m_strReplace = m_cbReplace.GetWindowText();
+    m_strMask = m_cbMask.GetWindowText();
+    m_strSearch = m_cbSearch.GetWindowText();
+    m_strPath = m_cbPath.GetWindowText();
+    m_Item.m_strReplace = m_strReplace;
+    m_Item.m_strSearch = m_strSearch;
+    if (IsKeyDown(VK_CONTROL)) WriteFieldsDump();
+    RunScriptEditor();
+}
+
+// The script editor comes with its own dialog; until then the command ends after the
+// fields were taken (and, with Ctrl, dumped).
+void CLxDlg::RunScriptEditor() {}
+
+void CLxDlg::EditFavoriteScript(const CString&) {}

@@ -1,0 +1,65 @@
+// The Touch commands: a Touch run over the files the Path and Mask fields select, and
+// touching the files of the selected result lines.
+#include "app/LxDlg.h"
+#include "files/FileListBuilder.h"
+#include "files/FilesGlobals.h"
+#include "files/Touch.h"
+#include "framework/LxApp.h"
+#include "results/CachedHit.h"
+#include "resource.h"
+
+void CLxDlg::OnTouch()
+{
+    if (!m_bStopped) {
+        // Pressed during a run: it stops that run and starts nothing.
+        m_bStopped = 1;
+        g_bStopExtraction = 1;
+        m_nActiveRunCommand = 0;
+    } else {
+        m_nActiveRunCommand = ID_ACTION_TOUCH;
+        if (!m_bBatch) m_ResultsList.ResetContent();
+        if (m_bBatch || UpdateData(TRUE)) {
+            m_bStopped = 0;
+            CWaitCursor wait;
+            {
+                CFileListBuilder files(&m_bStopped);
+                files.m_nSortKind = SORT_NONE;
+                files.m_bSortAscending = 1;
+                BuildRunFileList(files, &m_stResultsLabel);
+                if (!m_bStopped) {
+                    if (!m_strTouchTime.IsEmpty()) {
+                        // The command line's time is used once.
+                        const CString time = m_strTouchTime;
+                        m_strTouchTime.Empty();
+                        files.TouchFiles(time);
+                    } else {
+                        files.TouchFiles(nullptr);
+                    }
+                    if (!m_bBatch) {
+                        CString prefix;
+                        if (!prefix.LoadString(IDS_PROCESSING_FILE)) prefix = L"Processing file : ";
+                        files.m_Files.m_nPos = 0;
+                        for (;;) {
+                            CString name;
+                            files.m_Files.GetNext(name);
+                            if (name.IsEmpty()) break;
+                            m_strCurrentFile = name;
+                            CString line = prefix + MARK_FILE_HEADER + name;
+                            m_ResultsList.AddTextLine(nullptr, line);
+                        }
+                    }
+                }
+            }
+            m_bStopped = 1;
+            ResetResultsLabel();
+        }
+    }
+    if (m_bCloseWhenDone && !m_bBatch && m_hWnd) PostMessage(WM_CLOSE);
+}
+
+void CLxDlg::OnTouchSelected()
+{
+    if (!m_bStopped) return;
+    CStringArray files;
+    if (m_ResultsList.GetSelectedFiles(files) > 0) TouchSelectedFiles(files);
+}

@@ -1,0 +1,145 @@
+#include "CommandsFixture.h"
+#include "files/SearchScript.h"
+#include <shlobj.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using LxTest::CommandsTest;
+
+// A drop handle as the file manager hands it over: DROPFILES and the wide paths.
+HDROP MakeDrop(const std::vector<CString>& paths)
+{
+    std::wstring list;
+    for (const CString& p : paths) {
+        list += p.GetString();
+        list += L'\0';
+    }
+    list += L'\0';
+    const size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    DROPFILES* drop = (DROPFILES*)GlobalLock(memory);
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy((char*)drop + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return (HDROP)memory;
+}
+
+TEST_F(CommandsTest, DropScriptLinesPerItem)
+{
+    const CString folder = Temp().MakeFolder(L"Data") + L"\\";
+    const CString file = Temp().Write(L"Data\\a.txt", "x");
+    // A name outside the ANSI code page is written with its replacement characters.
+    const CString odd = Temp().Write(L"Data\\\x0101.txt", "x");
+    CStringArray paths;
+    paths.Add(folder.Left(folder.GetLength() - 1));   // a folder without its backslash
+    paths.Add(Temp() / L"gone.txt");                   // deleted in the meantime
+    paths.Add(file);
+    paths.Add(odd);
+    paths.Add(L"C:\\");
+    const CString script = Temp() / L"EXPLORER.LXS";
+    EXPECT_EQ(4, CLxDlg::WriteDropScript(script, paths));
+    std::string dir;
+    for (int i = 0; i < folder.GetLength(); ++i) dir += (char)folder[i];
+    const std::string expected = "[Script for Lexarion]\r\n"
+                                 "[Path]\r\n" + dir + "*.*\r\n"
+                                 "[Path]\r\n" + dir + "a.txt\r\n"
+                                 "[Path]\r\n" + dir + "a.txt\r\n"
+                                 "[Path]\r\nC:\\*.*\r\n"
+                                 "[End of Lexarion Script]\r\n";
+    // The code page's best fit ("a") or its default character ("?").
+    std::string written = LxTest::ReadFile(script);
+    const size_t replaced = written.find("?.txt");
+    if (replaced != std::string::npos) written[replaced] = 'a';
+    EXPECT_EQ(expected, written);
+}
+
+TEST_F(CommandsTest, DroppingOneFolderOrFile)
+{
+    CLxDlg& dlg = Dlg();
+    const CString bare = Temp().MakeFolder(L"Data");
+    const CString folder = bare + L"\\";
+    dlg.OnDropFiles(MakeDrop({bare}));
+    EXPECT_EQ(folder, dlg.m_strPath);
+    EXPECT_EQ(CString(L"*.*"), dlg.m_strMask);
+    EXPECT_EQ(folder, dlg.m_cbPath.GetWindowText());
+    EXPECT_EQ(CString(L"*.*"), dlg.m_cbMask.GetWindowText());
+
+    // With Ctrl the folder joins what the path field shows, also when that is empty.
+    dlg.m_cbPath.SetWindowText(L"C:\\Src");
+    HoldCtrl(true);
+    dlg.OnDropFiles(MakeDrop({bare}));
+    EXPECT_EQ(CString(L"C:\\Src;") + folder, dlg.m_strPath);
+    dlg.m_cbPath.SetWindowText(L"");
+    dlg.OnDropFiles(MakeDrop({bare}));
+    HoldCtrl(false);
+    EXPECT_EQ(CString(L";") + folder, dlg.m_strPath);
+
+    const CString file = Temp().Write(L"Data\\a.txt", "x");
+    dlg.OnDropFiles(MakeDrop({file}));
+    EXPECT_EQ(folder, dlg.m_strPath);
+    EXPECT_EQ(CString(L"a.txt"), dlg.m_strMask);
+    // A single item that is gone is taken as a file.
+    dlg.OnDropFiles(MakeDrop({Temp() / L"gone\\b.txt"}));
+    EXPECT_EQ(Temp() / L"gone\\", dlg.m_strPath);
+    EXPECT_EQ(CString(L"b.txt"), dlg.m_strMask);
+}
+
+TEST_F(CommandsTest, DroppingSeveralItemsMakesTheExplorerScript)
+{
+    CLxDlg& dlg = Dlg();
+    const CString folder = Temp().MakeFolder(L"Data") + L"\\";
+    const CString file = Temp().Write(L"Other\\b.txt", "x");
+    dlg.OnDropFiles(MakeDrop({folder, Temp() / L"gone.txt", file}));
+    const CString script = Temp() / L"EXPLORER.LXS";
+    EXPECT_EQ(script, dlg.m_Script.m_strFile);
+    ASSERT_EQ(4, dlg.m_Script.m_PathMasks.GetSize());
+    EXPECT_EQ(folder, dlg.m_Script.m_PathMasks[0]);
+    EXPECT_EQ(CString(L"*.*"), dlg.m_Script.m_PathMasks[1]);
+    EXPECT_EQ(Temp() / L"Other\\", dlg.m_Script.m_PathMasks[2]);
+    EXPECT_EQ(CString(L"b.txt"), dlg.m_Script.m_PathMasks[3]);
+    const CString reference = CString(L"Use Script file: ") + script;
+    EXPECT_EQ(reference, dlg.m_cbPath.GetWindowText());
+    EXPECT_EQ(reference, dlg.m_cbMask.GetWindowText());
+    // The script has no search texts: the search field keeps what it showed.
+    EXPECT_NE(reference, dlg.m_cbSearch.GetWindowText());
+    EXPECT_EQ(0, dlg.m_bScriptInUse);
+}
+
+TEST_F(CommandsTest, ScriptWithCtrlDumpsTheFields)
+{
+    CLxDlg& dlg = Dlg();
+    const CString dump = Temp() / L"LXDUMP.LXS";
+    dlg.m_cbSearch.SetWindowText(L"needle");
+    dlg.m_cbReplace.SetWindowText(L"thread");
+    dlg.m_cbMask.SetWindowText(L"*.txt");
+    dlg.m_cbPath.SetWindowText(L"C:\\src\\");
+    dlg.m_Item.m_nTotalHits = 7;
+    dlg.m_Script.m_strFile = L"C:\\kept.lxs";
+    Command(ID_VIEW_SCRIPT);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dump)) << "only with Ctrl";
+    EXPECT_EQ(CString(L"needle"), dlg.m_Item.m_strSearch);
+    EXPECT_EQ(CString(L"thread"), dlg.m_Item.m_strReplace);
+
+    HoldCtrl(true);
+    Command(ID_VIEW_SCRIPT);
+    dlg.m_cbSearch.SetWindowText(L"second");
+    Command(ID_VIEW_SCRIPT);   // replaces the earlier dump
+    HoldCtrl(false);
+    CSearchScript read;
+    read.LoadScript(nullptr, dump);
+    ASSERT_EQ(1, read.m_Items.GetSize());
+    EXPECT_EQ(CString(L"second"), read.m_Items[0]->m_strSearch);
+    EXPECT_EQ(CString(L"thread"), read.m_Items[0]->m_strReplace);
+    EXPECT_EQ(0, read.m_Items[0]->m_nTotalHits);
+    ASSERT_EQ(2, read.m_PathMasks.GetSize());
+    EXPECT_EQ(CString(L"C:\\src\\"), read.m_PathMasks[0]);
+    EXPECT_EQ(CString(L"*.txt"), read.m_PathMasks[1]);
+    EXPECT_NE(nullptr, read.m_pOptions) << "the dump carries the options";
+    EXPECT_EQ(CString(L"C:\\kept.lxs"), dlg.m_Script.m_strFile) << "the dialog's script is not the dump";
+    EXPECT_EQ(7, dlg.m_Item.m_nTotalHits);
+}
+
+}  // namespace
