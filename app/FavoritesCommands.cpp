@@ -76,7 +76,7 @@ void CLxDlg::OnFavorite(UINT id)
         PutFieldText(m_cbPath, m_strPath);
         OnSearchTextChanged();
     }
-    RefreshFilterPane();
+    UpdateFilterPane();
     if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 

@@ -170,9 +170,7 @@ public:
     // that keeps the commands correct until the real one is wired in.
     void PutFieldText(CKsComboBox& field, const CString& text);   // the field shows text
     void ShowScriptReference();        // "Use Script file: " in the fields the script fills
-    void RefreshFilterPane();          // the status bar's filter pane
     void OnSearchTextChanged();        // the search field changed
-    void RunOptionsSheet();            // the options sheet
     void RunScriptEditor();            // the script editor on a copy of m_Script
     void EditFavoriteScript(const CString& file);   // the script editor on a file
     // Seam for tests: the shell's "explore" of a folder.

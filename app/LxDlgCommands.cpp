@@ -85,8 +85,8 @@ const CommandEntry kCommands[] = {
     {ID_VIEW_COLLAPSE_ALL, ID_VIEW_COLLAPSE_ALL, -1, [](CLxDlg& d, UINT) { d.m_ResultsList.CollapseAll(); }, false},
     {ID_CUSTOMIZE_TOOLBAR, ID_CUSTOMIZE_TOOLBAR, -1, [](CLxDlg& d, UINT) { d.OnCustomizeToolbar(); }, false},
     {ID_VIEW_SCRIPT, ID_VIEW_SCRIPT, -1, [](CLxDlg& d, UINT) { d.OnScript(); }, false},
-    {ID_VIEW_OPTIONS, ID_VIEW_OPTIONS, -1, [](CLxDlg& d, UINT) { d.RunOptionsSheet(); }, false},
-    {kOptionsButton, kOptionsButton, -1, [](CLxDlg& d, UINT) { d.RunOptionsSheet(); }, false},
+    {ID_VIEW_OPTIONS, ID_VIEW_OPTIONS, -1, [](CLxDlg& d, UINT) { d.OnOptions(); }, false},
+    {kOptionsButton, kOptionsButton, -1, [](CLxDlg& d, UINT) { d.OnOptions(); }, false},
     {ID_OPT_MATCH_CASE, ID_OPT_IGNORE_WHITESPACE, -1, [](CLxDlg& d, UINT id) { d.OnToggleFlag(id); }, true},
     {ID_OPT_HTML_MODE, ID_OPT_HTML_MODE, -1, [](CLxDlg& d, UINT id) { d.OnToggleFlag(id); }, true},
     {ID_FAVORITES_ADD, ID_FAVORITES_ADD, -1, [](CLxDlg& d, UINT) { d.OnAddToFavorites(); }, false},
@@ -658,7 +658,7 @@ void CLxDlg::OnCustomizeToolbar()
 }
 
 // ---------------------------------------------------------------------------------------
-// Stand-ins for the field rules, the options sheet and the script editor.
+// Stand-ins for the field rules.
 
 void CLxDlg::PutFieldText(CKsComboBox& field, const CString& text)
 {
@@ -709,15 +709,11 @@ void CLxDlg::ShowScriptReference()
         m_cbPath.SetWindowText(reference);
         m_strMask = m_strPath = reference;
     }
-    RefreshFilterPane();
+    UpdateFilterPane();
 }
-
-void CLxDlg::RefreshFilterPane() {}
 
 void CLxDlg::OnSearchTextChanged()
 {
     const CString prefix = LoadText(IDS_USE_SCRIPT_FILE, L"Use Script file: ");
     m_bScriptInUse = m_strSearch.GetLength() > prefix.GetLength() && m_strSearch.Left(prefix.GetLength()) == prefix;
 }
-
-void CLxDlg::RunOptionsSheet() {}

@@ -118,7 +118,7 @@ void CLxDlg::OnDropFiles(HDROP drop)
     } catch (const CException& e) {
         e.ReportError();
     }
-    RefreshFilterPane();
+    UpdateFilterPane();
     ::DragFinish(drop);
 }
 

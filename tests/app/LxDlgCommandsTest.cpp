@@ -1,5 +1,6 @@
 #include "CommandsFixture.h"
 #include "results/CachedHit.h"
+#include "DialogDriver.h"
 #include <commctrl.h>
 #include <vector>
 
@@ -430,6 +431,43 @@ TEST_F(CommandsTest, DeleteEmptiesTheResultsList)
     EXPECT_EQ(0, dlg.m_ResultsList.m_Lines.GetSize());
     EXPECT_EQ(0, dlg.m_ResultsList.GetCount());
     dlg.m_bStopped = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, BlockButtonsEditTheItemsBinaryBlocks)
+{
+    CLxDlg& dlg = Dlg();
+    dlg.m_Item.m_strBinarySearch = L"stored";
+    dlg.m_cbSearch.SetWindowText(L"typed");
+    CString shown;
+    // Without Ctrl the editor starts from the stored block; OK takes its text.
+    LxTest::DialogDriver keep([&](HWND window) {
+        shown = CWnd::TextOf(GetDlgItem(window, IDC_BINARY_BLOCK));
+        SetDlgItemTextW(window, IDC_BINARY_BLOCK, L"edited");
+        LxTest::Click(window, IDOK);
+    });
+    SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LX_SEARCH_BROWSE, BN_CLICKED), 0);
+    EXPECT_EQ(CString(L"stored"), shown);
+    EXPECT_EQ(CString(L"edited"), dlg.m_Item.m_strBinarySearch);
+    EXPECT_EQ(CString(L"typed"), dlg.m_Item.m_strSearch);
+    EXPECT_EQ(CString(L"Binary mode -->>"), dlg.m_cbSearch.GetWindowText());
+
+    // With Ctrl the typed replace text starts the block; Cancel changes nothing.
+    dlg.m_cbReplace.SetWindowText(L"typed replace");
+    dlg.m_Item.m_strBinaryReplace = L"kept";
+    HoldCtrl(true);
+    LxTest::DialogDriver cancel([&](HWND window) {
+        shown = CWnd::TextOf(GetDlgItem(window, IDC_BINARY_BLOCK));
+        LxTest::Click(window, IDCANCEL);
+    });
+    SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LX_REPLACE_BROWSE, BN_CLICKED), 0);
+    HoldCtrl(false);
+    EXPECT_EQ(CString(L"typed replace"), shown);
+    EXPECT_EQ(CString(L"kept"), dlg.m_Item.m_strBinaryReplace);
+    EXPECT_EQ(CString(L"typed replace"), dlg.m_cbReplace.GetWindowText());
 }
 
 }  // namespace
