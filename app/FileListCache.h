@@ -9,18 +9,23 @@ public:
     // Made without a stop flag: nobody stops a list that is only kept.
     CFileListCache() : CFileListBuilder(nullptr) {}
 
+    // Moves the kept list into builder when mask, path and subfolder setting are those
+    // it was built from (exact texts) and a script the path names is unchanged; 1 then,
+    // else 0 (builder untouched). The key stays; the list is gone until the next Store.
+    int Reuse(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders);
+    // Takes builder's list over (builder is left empty) with its key.
+    void Store(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders);
     // Empties the list and the key.
-    void Clear()
-    {
-        CFileListBuilder::Clear();
-        m_strMaskKey.Empty();
-        m_strPathKey.Empty();
-        m_ScriptKey = CFileData();
-        m_bSubdirKey = 0;
-    }
+    void Clear();
 
+    // 1 while a stored list waits to be taken: an empty key alone must never hand out
+    // an empty list as if it were the one the inputs give.
+    int m_bHoldsList = 0;
     CString m_strMaskKey;    // Mask field text of the run that built the list
     CString m_strPathKey;    // Path field text of that run
     CFileData m_ScriptKey;   // snapshot of the script the path named, else an empty path
     int m_bSubdirKey = 0;    // the run's subfolder setting
 };
+
+// The script file a field text names ("Use Script file: " and a name), else empty.
+CString ScriptReferenceFile(const CString& text);

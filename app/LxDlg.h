@@ -365,6 +365,18 @@ public:
     // The replace confirmation of one occurrence: IDOK replaces it.
     int ConfirmReplace(const CString& preview, CCachedHit& record);
 
+    // ---- Replace output and report output (LxDlgOutput, LxDlgReport) ----
+    // The default printer of a report that goes to the printer (open while the run is).
+    class CPrintDialog* m_pReportPrinter = nullptr;
+    // The clipboard's text as it was when the report "Clipboard" was opened: the report
+    // follows it on the clipboard when the run ends.
+    CString m_strClipboardBefore;
+    // Ends the report output: closes the file and hands it to the printer or the
+    // clipboard when it stood for one of them.
+    void CloseRunReport();
+    // One line "COPY "source" "destination"" of LXUNDO.BAT, created at the run's first.
+    void WriteUndoLine(const CString& source, const CString& destination);
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

@@ -403,3 +403,34 @@
 #define IDC_FAVORITES_NAME          1002
 #define IDC_FAVORITES_EDIT          1114
 #define IDC_FAVORITES_DELETE        3
+
+// Replace output, run report and summary, the replace confirmation, "No Files Were Found".
+#define IDD_REPLACE_CONFIRM         105
+#define IDD_NO_FILES                115
+#define IDC_REPL_LIST               1002
+#define IDC_REPL_THIS               1025
+#define IDC_REPL_REST_IN_FILE       1026
+#define IDC_REPL_SKIP_THIS          1027
+#define IDC_REPL_SKIP_REST_OF_FILE  1028
+#define IDC_REPL_SKIP_REST_IN_DIR   1029
+#define IDC_REPL_ALL_REMAINING      1030
+#define IDC_REPL_REST_IN_DIR        1031
+#define IDC_NO_FILES_TEXT1          1110
+#define IDC_NO_FILES_TEXT2          1111
+#define IDC_NO_FILES_TEXT3          1112
+#define IDC_NO_FILES_TEXT4          1113
+#define IDC_NO_FILES_TEXT5          1114
+#define IDS_RUN_ERROR_OPENING_TEMP  2039
+#define IDS_RUN_ERROR_WRITING_FILE  2043
+#define IDS_RUN_ERROR_BACKUP        2047
+#define IDS_RUN_WRITTEN_TO_BACKUP   2064
+#define IDS_RUN_ERROR_OPENING       2110
+#define IDS_RUN_REPLACE_FILE_QUESTION 2112
+#define IDS_RUN_SIZE_MISMATCH       2113
+#define IDS_RUN_SEARCHED_SUMMARY    2145
+#define IDS_RUN_REPLACED_SUMMARY    2146
+#define IDS_RUN_ERROR_WRITING_OUTPUT 2166
+#define IDS_RUN_BINARY_QUESTION     2184
+#define IDS_RUN_INTERRUPTED         3017
+#define IDS_RUN_DEFAULT_PRINTER     3033
+#define IDS_RUN_CLIPBOARD           3034
