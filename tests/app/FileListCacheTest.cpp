@@ -1,0 +1,127 @@
+// The file-list cache: a list is taken over only for the very inputs it was built from,
+// and only while a script the path names is unchanged.
+#include "RunOutputFixture.h"
+#include "app/FileListCache.h"
+#include "files/FileListBuilder.h"
+
+namespace {
+
+class FileListCacheTest : public RunOutputTest {
+protected:
+    // The walk runs as in a run: the stop flag is down.
+    void SetUp() override
+    {
+        RunOutputTest::SetUp();
+        m_dlg->m_bStopped = 0;
+    }
+    // Builds the run's list as a run does and keeps it.
+    void BuildAndStore(const CString& mask, const CString& path, int subFolders)
+    {
+        CFileListBuilder files(&m_dlg->m_bStopped);
+        m_dlg->m_strMask = mask;
+        m_dlg->m_strPath = path;
+        m_dlg->m_Options.m_bSearchSubdirs = subFolders;
+        m_dlg->BuildRunFileList(files, nullptr);
+        m_dlg->m_FileListCache.Store(files, mask, path, subFolders);
+        EXPECT_EQ(0, files.m_Files.m_nEntries);
+    }
+    // The files of a reused list, or -1 when the cache gave none.
+    int64_t Reused(const CString& mask, const CString& path, int subFolders)
+    {
+        CFileListBuilder files(&m_dlg->m_bStopped);
+        if (!m_dlg->m_FileListCache.Reuse(files, mask, path, subFolders)) return -1;
+        EXPECT_EQ(&m_dlg->m_bStopped, files.m_pStop);
+        CString first;
+        files.m_Files.GetNext(first);
+        EXPECT_FALSE(first.IsEmpty());
+        return files.m_Files.m_nEntries;
+    }
+};
+
+TEST_F(FileListCacheTest, SameInputsTakeTheKeptListWithoutWalking)
+{
+    m_folder.Write(L"a.txt", "a");
+    m_folder.Write(L"sub\\b.txt", "b");
+    const CString path = m_folder.Path();
+    BuildAndStore(L"*.txt", path, 1);
+    m_folder.Write(L"c.txt", "new since");
+    EXPECT_EQ(2, Reused(L"*.txt", path, 1));
+    // Taken once: the cache holds the key, not the list, until the next store.
+    EXPECT_EQ(-1, Reused(L"*.txt", path, 1));
+    EXPECT_EQ(L"*.txt", W(m_dlg->m_FileListCache.m_strMaskKey));
+}
+
+TEST_F(FileListCacheTest, AnyOtherInputWalksAgain)
+{
+    m_folder.Write(L"a.txt", "a");
+    const CString path = m_folder.Path();
+    struct Case {
+        const wchar_t* mask;
+        CString path;
+        int subFolders;
+    } cases[] = {{L"*.TXT", path, 1}, {L"*.txt", path + L"sub", 1}, {L"*.txt", path, 0}};
+    for (const Case& c : cases) {
+        BuildAndStore(L"*.txt", path, 1);
+        EXPECT_EQ(-1, Reused(c.mask, c.path, c.subFolders)) << W(c.mask) << " " << c.subFolders;
+    }
+    // An empty cache never answers for empty inputs.
+    m_dlg->m_FileListCache.Clear();
+    EXPECT_EQ(-1, Reused(L"", L"", 0));
+    BuildAndStore(L"*.txt", path, 1);
+    m_dlg->m_FileListCache.Clear();
+    EXPECT_EQ(-1, Reused(L"*.txt", path, 1));
+    EXPECT_TRUE(m_dlg->m_FileListCache.m_strPathKey.IsEmpty());
+}
+
+TEST_F(FileListCacheTest, AScriptSavedOrDeletedSinceWalksAgain)
+{
+    m_folder.Write(L"data\\a.txt", "a");
+    const CString script = m_folder.Write(L"pairs.lxs", "pairs");
+    const CString reference = L"Use Script file: " + script;
+    // The list itself comes from the fields here; what matters is the script's snapshot.
+    CFileListBuilder files(&m_dlg->m_bStopped);
+    files.BuildFileList(m_folder / L"data", L"*.txt", 1, nullptr, nullptr);
+    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, 1);
+    EXPECT_EQ(W(script), std::wstring(m_dlg->m_FileListCache.m_ScriptKey.GetPath()));
+    EXPECT_EQ(1, Reused(L"*.txt", reference, 1));
+
+    files.BuildFileList(m_folder / L"data", L"*.txt", 1, nullptr, nullptr);
+    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, 1);
+    m_folder.Write(L"pairs.lxs", "pairs, saved again");
+    EXPECT_EQ(-1, Reused(L"*.txt", reference, 1));
+
+    files.BuildFileList(m_folder / L"data", L"*.txt", 1, nullptr, nullptr);
+    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, 1);
+    DeleteFileW(script);
+    EXPECT_EQ(-1, Reused(L"*.txt", reference, 1));
+}
+
+TEST_F(FileListCacheTest, ScriptPairsGiveEachPairItsCount)
+{
+    m_folder.Write(L"a\\1.txt", "1");
+    m_folder.Write(L"a\\2.txt", "2");
+    m_folder.Write(L"b\\3.log", "3");
+    m_dlg->m_Script.m_PathMasks.RemoveAll();
+    m_dlg->m_Script.m_PathMasks.Add(m_folder / L"a");
+    m_dlg->m_Script.m_PathMasks.Add(CString(L"*.txt"));
+    m_dlg->m_Script.m_PathMasks.Add(m_folder / L"b");
+    m_dlg->m_Script.m_PathMasks.Add(CString(L"*.log"));
+    m_dlg->m_bPathsFromScript = 1;
+    m_dlg->m_bMasksFromScript = 1;
+    CFileListBuilder files(&m_dlg->m_bStopped);
+    m_dlg->BuildRunFileList(files, nullptr);
+    EXPECT_EQ(3, files.m_Files.m_nEntries);
+    ASSERT_NE(nullptr, m_dlg->m_pPairIndex);
+    EXPECT_EQ(2, m_dlg->m_pPairIndex[0]);
+    EXPECT_EQ(3, m_dlg->m_pPairIndex[1]);
+    // The Mask field's masks over the script's paths.
+    m_dlg->m_bMasksFromScript = 0;
+    m_dlg->m_strMask = L"*.*";
+    m_dlg->BuildRunFileList(files, nullptr);
+    EXPECT_EQ(3, files.m_Files.m_nEntries);
+    m_dlg->m_strMask = L"*.log";
+    m_dlg->BuildRunFileList(files, nullptr);
+    EXPECT_EQ(1, files.m_Files.m_nEntries);
+}
+
+}  // namespace
