@@ -109,9 +109,11 @@ void CLxDlg::OnDropFiles(HDROP drop)
             }
             CString work;
             GetWorkFolder(work);
-            m_Script.m_strFile = work + L"EXPLORER.LXS";
-            const CString file = m_Script.m_strFile;
+            const CString file = work + L"EXPLORER.LXS";
+            // A script file that cannot be written leaves the script as it was, name and
+            // all: the name must not point at a file that holds something else.
             WriteDropScript(file, paths);
+            m_Script.m_strFile = file;
             m_Script.LoadScript(&m_Item, file);
             ShowScriptReference();
         }

@@ -142,4 +142,18 @@ TEST_F(CommandsTest, ScriptWithCtrlDumpsTheFields)
     EXPECT_EQ(7, dlg.m_Item.m_nTotalHits);
 }
 
+TEST_F(CommandsTest, AnExplorerScriptThatCannotBeWrittenKeepsTheScript)
+{
+    CLxDlg& dlg = Dlg();
+    dlg.m_Script.m_strFile = L"C:\\kept.lxs";
+    const CString script = Temp() / L"EXPLORER.LXS";
+    HANDLE held = CreateFileW(script, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    dlg.OnDropFiles(MakeDrop({Temp().Path(), Temp().Path()}));
+    CloseHandle(held);
+    EXPECT_EQ(1u, LxTest::MessageBoxes().Shown().size());
+    EXPECT_EQ(CString(L"C:\\kept.lxs"), dlg.m_Script.m_strFile);
+}
+
+
 }  // namespace
