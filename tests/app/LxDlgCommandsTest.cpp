@@ -471,3 +471,38 @@ TEST_F(CommandsTest, BlockButtonsEditTheItemsBinaryBlocks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, EnterOnTheResultsListActsAsADoubleClick)
+{
+    CLxDlg& dlg = Dlg();
+    const CString file = Temp().Write(L"hit.txt", "x");
+    AddHeaderLine(file);
+    dlg.m_ResultsList.SetCaretIndex(0);
+    dlg.m_nDoubleClickOption = 3;   // File Operations
+    ShowWindow(dlg.m_hWnd, SW_SHOW);
+    SetForegroundWindow(dlg.m_hWnd);
+    dlg.m_ResultsList.SetFocus();
+    bool fileOperations = false;
+    LxTest::DialogDriver driver([&](HWND window) {
+        fileOperations = GetDlgItem(window, IDC_FILEOPS_LIST) != nullptr;
+        LxTest::Click(window, IDCANCEL);
+    }, 5000);
+    PostMessageW(dlg.m_ResultsList.m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+    // The dialog runs inside the pump; its driver ends it.
+    for (int i = 0; i < 20 && !driver.Acted(); ++i) {
+        Pump();
+        Sleep(20);
+    }
+    EXPECT_TRUE(fileOperations);
+    // During a run the double click does nothing.
+    ShowWindow(dlg.m_hWnd, SW_HIDE);
+    dlg.m_bStopped = 0;
+    LxTest::DialogDriver none([](HWND window) { LxTest::Click(window, IDCANCEL); }, 3000);
+    SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LX_RESULTS_LIST, LBN_DBLCLK), (LPARAM)dlg.m_ResultsList.m_hWnd);
+    EXPECT_FALSE(none.Acted());
+    dlg.m_bStopped = 1;
+}
+
+}  // namespace
