@@ -51,3 +51,54 @@ TEST_F(CommandsTest, TouchSelectedIsIdleOnlyAndNeedsFiles)
 }
 
 }  // namespace
+
+namespace {
+
+FILETIME WriteTime(const CString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(path, GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+using LxTest::CommandsTest;
+
+TEST_F(CommandsTest, TouchRunWithTheCommandLineTimeTouchesAndListsEveryFile)
+{
+    CLxDlg& dlg = Dlg();
+    const CString a = Temp().Write(L"T\\a.txt", "a");
+    const CString b = Temp().Write(L"T\\b.txt", "b");
+    Temp().Write(L"T\\c.log", "c");
+    // Both files dated back a year.
+    for (const CString& path : {a, b}) {
+        HANDLE file = CreateFileW(path, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME old = WriteTime(path);
+        ULARGE_INTEGER t = {{old.dwLowDateTime, old.dwHighDateTime}};
+        t.QuadPart -= 365ull * 24 * 3600 * 10000000ull;
+        old.dwLowDateTime = t.LowPart;
+        old.dwHighDateTime = t.HighPart;
+        SetFileTime(file, nullptr, nullptr, &old);
+        CloseHandle(file);
+    }
+    const FILETIME before = WriteTime(a);
+    dlg.m_cbPath.SetWindowText(Temp() / L"T\\");
+    dlg.m_cbMask.SetWindowText(L"*.txt");
+    dlg.m_strTouchTime = L"Now";
+    Command(ID_ACTION_TOUCH);
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+    EXPECT_TRUE(dlg.m_strTouchTime.IsEmpty()) << "the time is used once";
+    EXPECT_EQ(1, dlg.m_bStopped);
+    const FILETIME afterA = WriteTime(a), afterB = WriteTime(b);
+    EXPECT_GT(CompareFileTime(&afterA, &before), 0);
+    EXPECT_GT(CompareFileTime(&afterB, &before), 0);
+    ASSERT_EQ(2, dlg.m_ResultsList.m_Lines.GetSize());
+    CString first, second;
+    dlg.m_ResultsList.GetText(0, first);
+    dlg.m_ResultsList.GetText(1, second);
+    const CString header = CString(L"Processing file : ") + L"\x01\x01";
+    EXPECT_TRUE(first == header + a || first == header + b);
+    EXPECT_TRUE(second == header + a || second == header + b);
+    EXPECT_NE(first, second);
+}
+
+}  // namespace
