@@ -176,22 +176,32 @@ int CALLBACK CPropertySheet::SheetCallback(HWND hwnd, UINT msg, LPARAM lParam)
         if (original && LxGetPropSheetFont(face, size, IsWizard(sheet->m_psh.dwFlags)) && copy.SetTemplate(frame) &&
             copy.SetFont(face, size) && copy.GetSize() <= 2 * original)
             std::memcpy(frame, copy.Get(), copy.GetSize());
+        if (sheet->m_dwChildStyle) {
+            // A sheet inside a dialog: no caption, frame or popup style of its own.
+            const DWORD removed = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CONTEXTHELP;
+            if (CDialogTemplate::IsExtended(frame)) {
+                DWORD* fields = (DWORD*)((BYTE*)frame + 4);   // help id, extended style, style
+                fields[1] |= sheet->m_dwChildExStyle;
+                fields[2] = (fields[2] & ~removed) | sheet->m_dwChildStyle;
+            } else {
+                frame->style = (frame->style & ~removed) | sheet->m_dwChildStyle;
+                frame->dwExtendedStyle |= sheet->m_dwChildExStyle;
+            }
+        }
     } else if (msg == PSCB_INITIALIZED) {
         sheet->m_hWnd = hwnd;
     }
     return 0;
 }
 
-int CPropertySheet::DoModal()
+bool CPropertySheet::PrepareHeader(std::vector<PROPSHEETPAGEW>& records)
 {
-    if (m_pages.empty() || m_hWnd) return -1;
     const BOOL wizard = IsWizard(m_psh.dwFlags);
-    std::vector<PROPSHEETPAGEW> records(m_pages.size());
+    records.resize(m_pages.size());
     for (size_t i = 0; i < m_pages.size(); ++i) {
         m_pages[i]->m_pSheet = this;
-        if (!m_pages[i]->PrepareRecord(records[i], wizard)) return -1;
+        if (!m_pages[i]->PrepareRecord(records[i], wizard)) return false;
     }
-
     m_psh.dwFlags = (m_psh.dwFlags | PSH_PROPSHEETPAGE | PSH_USECALLBACK) & ~(DWORD)PSH_MODELESS;
     m_psh.hInstance = LxGetResourceHandle();
     m_psh.pszCaption = m_strCaption;
@@ -199,6 +209,53 @@ int CPropertySheet::DoModal()
     m_psh.ppsp = records.data();
     m_psh.pfnCallback = SheetCallback;
     if (m_psh.nStartPage >= m_psh.nPages) m_psh.nStartPage = 0;
+    return true;
+}
+
+BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle)
+{
+    if (m_pages.empty() || m_hWnd || !parent || !parent->m_hWnd) return FALSE;
+    std::vector<PROPSHEETPAGEW> records;
+    if (!PrepareHeader(records)) return FALSE;
+    m_pParentWnd = parent;
+    m_psh.dwFlags |= PSH_MODELESS | PSH_NOAPPLYNOW;
+    m_psh.hwndParent = parent->m_hWnd;
+    m_dwChildStyle = style | WS_CHILD;
+    m_dwChildExStyle = exStyle;
+
+    CPropertySheet* previous = g_pCreatingSheet;
+    g_pCreatingSheet = this;
+    const HWND sheet = (HWND)::PropertySheetW(&m_psh);
+    g_pCreatingSheet = previous;
+    m_psh.ppsp = nullptr;
+    m_dwChildStyle = m_dwChildExStyle = 0;
+    if (!sheet || (INT_PTR)sheet == -1) {
+        m_hWnd = nullptr;
+        return FALSE;
+    }
+    m_hWnd = sheet;
+    // The parent dialog has the buttons: the frame's own are hidden and off the tab order.
+    static const int kButtons[] = {IDOK, IDCANCEL, IDHELP, 0x3021 /* Apply */};
+    for (int id : kButtons) {
+        const HWND button = ::GetDlgItem(m_hWnd, id);
+        if (!button) continue;
+        ::ShowWindow(button, SW_HIDE);
+        ::EnableWindow(button, FALSE);
+    }
+    return TRUE;
+}
+
+void CPropertySheet::DestroySheet()
+{
+    if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+}
+
+int CPropertySheet::DoModal()
+{
+    if (m_pages.empty() || m_hWnd) return -1;
+    std::vector<PROPSHEETPAGEW> records;
+    if (!PrepareHeader(records)) return -1;
 
     const HWND owner = FindOwnerWindow();
     m_psh.hwndParent = owner;

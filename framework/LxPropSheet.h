@@ -77,6 +77,13 @@ public:
     // window), disabled while it lasts: IDOK when closed with OK, IDCANCEL when
     // cancelled, -1 when the sheet or a page could not be made.
     virtual int DoModal();
+    // Modeless run as a child window of the parent (a sheet inside a dialog): the frame
+    // gets the given style (WS_CHILD is always added) and extended style, and has no
+    // buttons of its own. FALSE when the sheet or a page could not be made. The pages'
+    // records must outlive nothing: the system copies them.
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE, DWORD exStyle = 0);
+    // Destroys a sheet made by Create.
+    void DestroySheet();
 
     // The system's record of the sheet; the caller may add flags before DoModal.
     PROPSHEETHEADERW m_psh;
@@ -89,6 +96,10 @@ protected:
     std::vector<CPropertyPage*> m_pages;
 
 private:
+    // The style a child sheet's frame takes in place of the template's (0: a popup).
+    DWORD m_dwChildStyle = 0;
+    DWORD m_dwChildExStyle = 0;
+    bool PrepareHeader(std::vector<PROPSHEETPAGEW>& records);
     static int CALLBACK SheetCallback(HWND hwnd, UINT msg, LPARAM lParam);
     void Init(CWnd* parent, UINT selectPage);
 };

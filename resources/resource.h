@@ -434,3 +434,50 @@
 #define IDS_RUN_INTERRUPTED         3017
 #define IDS_RUN_DEFAULT_PRINTER     3033
 #define IDS_RUN_CLIPBOARD           3034
+// ---- Script editor: dialog, pages, comment dialog, controls and strings ----
+#define IDD_SCRIPT_EDITOR           1537
+#define IDD_SCRIPT_SEARCH_PAGE      1543
+#define IDD_SCRIPT_PATH_PAGE        1544
+#define IDD_SCRIPT_ADVANCED_PAGE    118
+#define IDD_SCRIPT_COMMENTS         125
+// Editor.
+#define IDC_SCR_SAVE_AS             3
+#define IDC_SCR_LOAD                4
+#define IDC_SCR_SHEET_FRAME         1111
+// Search/Replace page.
+#define IDC_SCR_SEARCH              903
+#define IDC_SCR_CASE                1003
+#define IDC_SCR_REGEXPR             1004
+#define IDC_SCR_ADD                 1009
+#define IDC_SCR_REPLACE             1025
+#define IDC_SCR_SEARCH_BLOCK        1026
+#define IDC_SCR_REPLACE_BLOCK       1027
+#define IDC_SCR_WHOLE_WORD          1041
+#define IDC_SCR_ITEM_LIST           1058
+#define IDC_SCR_REMOVE              1060
+#define IDC_SCR_APPLY               1063
+#define IDC_SCR_REMOVE_ALL          1065
+#define IDC_SCR_MOVE_UP             1067
+#define IDC_SCR_MOVE_DOWN           1068
+#define IDC_SCR_INSERT              1069
+#define IDC_SCR_IGNORE_WHITESPACE   1073
+#define IDC_SCR_HTML                1074
+#define IDC_SCR_COMMENT             1112
+// Path/Mask page (with the shared list buttons above).
+#define IDC_SCR_MASK                1007
+#define IDC_SCR_PATH                1008
+#define IDC_SCR_PAIR_LIST           1059
+#define IDC_SCR_PATH_BROWSE         1062
+#define IDC_SCR_MASK_BROWSE         1099
+// Advanced page.
+#define IDC_SCR_OPTIONS             904
+#define IDC_SCR_SUBDIRS             1011
+#define IDC_SCR_DESCRIPTION         1087
+#define IDC_SCR_EXPRESSION          1088
+#define IDC_SCR_USE_PROGRAM_OPTIONS 1089
+#define IDC_SCR_REPEAT_SPIN         1103
+#define IDC_SCR_REPEAT              1129
+// Comment dialog (with the repeat edit and spin above).
+#define IDC_SCR_SEARCH_COMMENT      1113
+#define IDC_SCR_REPLACE_COMMENT     1114
+// ---- end of the script editor ----
