@@ -185,7 +185,7 @@ BOOL CScrPathMaskPage::OnCommand(WPARAM wParam, LPARAM lParam)
         switch (LOWORD(wParam)) {
         case IDC_SCR_ADD: OnAdd(false); return TRUE;
         case IDC_SCR_INSERT: OnAdd(true); return TRUE;
-        case IDC_SCR_APPLY: OnApply(); return TRUE;
+        case IDC_SCR_APPLY: OnApplyCommand(); return TRUE;
         case IDC_SCR_REMOVE: OnRemove(); return TRUE;
         case IDC_SCR_REMOVE_ALL: OnRemoveAll(); return TRUE;
         case IDC_SCR_MOVE_UP: OnMove(-1); return TRUE;
@@ -219,7 +219,7 @@ void CScrPathMaskPage::OnAdd(bool insert)
     FocusMask();
 }
 
-void CScrPathMaskPage::OnApply()
+void CScrPathMaskPage::OnApplyCommand()
 {
     const int row = SelectedRow();
     if (row < 0 || !StorePair(-1, false)) return;

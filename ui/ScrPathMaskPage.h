@@ -42,7 +42,7 @@ protected:
     BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     void OnAdd(bool insert);
-    void OnApply();
+    void OnApplyCommand();   // "Appl&y" (OnApply is the sheet's hook)
     void OnRemove();
     void OnRemoveAll();
     void OnMove(int direction);

@@ -228,7 +228,7 @@ BOOL CScrSearchPage::OnCommand(WPARAM wParam, LPARAM lParam)
         switch (LOWORD(wParam)) {
         case IDC_SCR_ADD: OnAdd(false); return TRUE;
         case IDC_SCR_INSERT: OnAdd(true); return TRUE;
-        case IDC_SCR_APPLY: OnApply(); return TRUE;
+        case IDC_SCR_APPLY: OnApplyCommand(); return TRUE;
         case IDC_SCR_REMOVE: OnRemove(); return TRUE;
         case IDC_SCR_REMOVE_ALL: OnRemoveAll(); return TRUE;
         case IDC_SCR_MOVE_UP: OnMove(-1); return TRUE;
@@ -276,7 +276,7 @@ void CScrSearchPage::OnAdd(bool insert)
     m_SearchEdit.SendMessage(EM_SCROLLCARET);
 }
 
-void CScrSearchPage::OnApply()
+void CScrSearchPage::OnApplyCommand()
 {
     const int row = SelectedRow();
     if (row < 0) return;
