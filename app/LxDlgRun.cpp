@@ -194,9 +194,15 @@ void CLxDlg::CollectRunFilesFromResults(CFileListBuilder& files)
     if (m_ResultsList.CollectSelectedFiles(files) == 0) m_ResultsList.CollectAllFiles(files);
 }
 
-bool CLxDlg::ReuseCachedFileList(CFileListBuilder&, const CString&) { return false; }
+bool CLxDlg::ReuseCachedFileList(CFileListBuilder& files, const CString& pathText)
+{
+    return m_FileListCache.Reuse(files, m_strMask, pathText, m_Options.m_bSearchSubdirs) != 0;
+}
 
-void CLxDlg::StoreCachedFileList(CFileListBuilder&, const CString&) {}
+void CLxDlg::StoreCachedFileList(CFileListBuilder& files, const CString& pathText)
+{
+    m_FileListCache.Store(files, m_strMask, pathText, m_Options.m_bSearchSubdirs);
+}
 
 void CLxDlg::PublishRunValues()
 {
