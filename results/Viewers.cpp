@@ -212,7 +212,9 @@ void CSearchListBox::OpenAssociated(const CString* defaultViewer)
         const INT_PTR found = ResultsFindExecutable(path, drive, associated);
         if (found != SE_ERR_NOASSOC) {
             INT_PTR result = found;
-            if (found > 32) {
+            // Any answer above "no association" starts the file: the shell's own start
+            // then says what went wrong, if anything.
+            if (found > SE_ERR_NOASSOC) {
                 const int slash = path.ReverseFind(L'\\');
                 const CString folder = slash >= 0 ? path.Left(slash) : CString();
                 result = ResultsShellExecute(m_hWnd, nullptr, path, nullptr, folder, SW_SHOW);

@@ -265,6 +265,47 @@ TEST_F(FileOpsDialog, DeleteAsksFirstAndAnEmptyTargetIsRefusedForCopies)
     EXPECT_EQ(CString(L"C:\\typed"), LxGetApp()->GetProfileString(L"Options", L"File Operations Path", L""));
 }
 
+TEST_F(FileOpsDialog, AFileThatCannotBeDeletedIsSkippedAndTheNextRowGoesOn)
+{
+    LxTest::MessageBoxes().QueueAnswer(IDYES);
+    int result = 0;
+    {
+        // Held open without sharing: its deletion fails.
+        CFile held(a, CFile::modeRead | CFile::shareExclusive);
+        result = Run(2, [&](HWND dialog) {
+            SelectRows(dialog, {0, 1});
+            LxTest::Click(dialog, IDOK);
+        });
+    }
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(1u, LxTest::MessageBoxes().Shown().size());   // the question only
+    EXPECT_TRUE(Exists(a));
+    EXPECT_FALSE(Exists(b));
+}
+
+TEST_F(FileOpsDialog, TheBrowsedFolderBecomesTheTargetAndIsOfferedAgain)
+{
+    static CString s_given;
+    CFileOpsDlg::s_pfnBrowse = [](CString& pathList) {
+        s_given = pathList;
+        pathList = L"C:\\browsed";
+        return (int)IDOK;
+    };
+    CString shown;
+    Run(0, [&](HWND dialog) {
+        SetDlgItemTextW(dialog, IDC_FILEOPS_TARGET, L"C:\\typed");
+        LxTest::Click(dialog, IDC_FILEOPS_BROWSE);
+        wchar_t text[MAX_PATH];
+        GetDlgItemTextW(dialog, IDC_FILEOPS_TARGET, text, MAX_PATH);
+        shown = text;
+        LxTest::Click(dialog, IDCANCEL);
+    });
+    CFileOpsDlg::s_pfnBrowse = nullptr;
+    EXPECT_EQ(CString(L"C:\\typed"), s_given);
+    EXPECT_EQ(CString(L"C:\\browsed"), shown);
+    EXPECT_EQ(CString(L"C:\\browsed"), LxGetApp()->GetProfileString(L"Options", L"File Operations Path", L""));
+}
+
 // The list's own entry: the selected lines' files, else all, with the search paths from
 // the main window's settings.
 class TestHost : public CResultsHost {

@@ -158,6 +158,30 @@ TEST_F(ResultsExport, CopyTakesTheHeaderAndTheSelectedLinesElseEveryLine)
               ClipboardText());
 }
 
+TEST_F(ResultsExport, LinesOfACollapsedFileAreNotExported)
+{
+    AddTwoFiles();
+    list.m_strHeaderInfo = L"Head\r\n";
+    ASSERT_EQ(1, list.Collapse(3));   // b.c's info and hit line go into its group
+    ASSERT_EQ(5, list.GetCount());
+    const CString shown = L"Head\r\nProcessing file : C:\\src\\a.c\r\nLine   1 - x<ab>y\r\nLine   2 - <ab>\r\n"
+                          L"Processing file : C:\\src\\lib\\b.c\r\nFound 3 occurrences.\r\n";
+    list.CopyResults();
+    EXPECT_EQ(shown, ClipboardText());
+
+    g_chosenPath = temp / L"collapsed.txt";
+    EXPECT_EQ(1, list.SaveResults());
+    EXPECT_EQ(Ansi(shown), ReadFile(g_chosenPath));
+
+    list.ViewAsHtml();
+    CString work;
+    GetWorkFolder(work);
+    const std::string html = ReadFile(work + L"LxOut.htm");
+    EXPECT_NE(std::string::npos, html.find("Line   2"));
+    EXPECT_EQ(std::string::npos, html.find("Line   3"));
+    EXPECT_EQ(std::string::npos, html.find("5 bytes"));
+}
+
 TEST_F(ResultsExport, AnEmptyListCopiesNothing)
 {
     SetClipboardText(L"kept");

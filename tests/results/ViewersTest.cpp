@@ -254,6 +254,25 @@ TEST_F(Viewers, AssociationOpensTheFileInItsFolderButNeverRunsAProgram)
     g_results = {5};
     list.OpenAssociated(&viewer);
     EXPECT_EQ(CString(L"Error 5 shelling\n C:\\Tools\\assoc.exe"), LxTest::MessageBoxes().Shown().back().text);
+
+    // The file's own start answering "no association" says so; an error of the search
+    // other than that one names no program, and any answer above it starts the file.
+    Caret(1);
+    g_calls.clear();
+    g_results = {SE_ERR_NOASSOC};
+    list.OpenAssociated(&viewer);
+    ASSERT_EQ(1u, g_calls.size());
+    EXPECT_EQ(CString(L"D:\\docs\\a.txt"), g_calls[0].file);
+    EXPECT_EQ(CString(L"Could not find association"), LxTest::MessageBoxes().Shown().back().text);
+    g_calls.clear();
+    g_findResult = SE_ERR_FNF;
+    list.OpenAssociated(&viewer);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(CString(L"Error 2 shelling\n "), LxTest::MessageBoxes().Shown().back().text);
+    g_findResult = 32;
+    list.OpenAssociated(&viewer);
+    ASSERT_EQ(1u, g_calls.size());
+    EXPECT_EQ(CString(L"D:\\docs\\a.txt"), g_calls[0].file);
 }
 
 TEST_F(Viewers, OpenWithStartsTheChosenProgramOnTheFile)
