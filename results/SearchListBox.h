@@ -164,8 +164,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    // The list's own keys; every key then goes on to the control.
-    void OnResultsKeyDown(UINT key);
+    // The list's own keys (after the base's F3 and Ctrl+A); every key then goes on to
+    // the control.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
     // The results context menu at the point (client coordinates).
     void OnRButtonDown(UINT flags, POINT point);
     // The tree's operations as the keys ask for them (the tree's own code does the work).

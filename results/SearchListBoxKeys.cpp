@@ -13,7 +13,7 @@ LRESULT CSearchListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         // F3 and Ctrl+A belong to the base, which sees the key first.
         CHorizScrListBox::OnKeyDown(wParam);
-        OnResultsKeyDown((UINT)wParam);
+        OnKeyDown((UINT)wParam, (UINT)(lParam & 0xFFFF), (UINT)(lParam >> 16) & 0xFFFF);
         return Default(msg, wParam, lParam);
     case WM_LBUTTONDOWN: {
         // The tree column's click: the control moves the caret first, then the tree.
@@ -44,7 +44,7 @@ void CSearchListBox::MoveCaretTo(int index)
     }
 }
 
-void CSearchListBox::OnResultsKeyDown(UINT key)
+void CSearchListBox::OnKeyDown(UINT key, UINT, UINT)
 {
     const bool control = IsKeyDown(VK_CONTROL);
     const int caret = GetCount() > 0 ? GetCaretIndex() : -1;
