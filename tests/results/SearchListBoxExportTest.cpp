@@ -55,6 +55,12 @@ std::string Ansi(const CString& text)
 CString g_chosenPath;
 int ChooseFile(CKSFileDialog& dialog)
 {
+    // Offered as "results" with the text extension, asking before an overwrite.
+    EXPECT_FALSE(dialog.IsOpenFileDialog());
+    EXPECT_EQ(std::wstring(L"results"), std::wstring(dialog.m_ofn.lpstrFile));
+    EXPECT_EQ(std::wstring(L"txt"), std::wstring(dialog.m_ofn.lpstrDefExt ? dialog.m_ofn.lpstrDefExt : L""));
+    EXPECT_EQ((DWORD)(OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR),
+              dialog.m_ofn.Flags & (OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR));
     if (g_chosenPath.IsEmpty()) return IDCANCEL;
     wcscpy(dialog.m_ofn.lpstrFile, g_chosenPath);
     return IDOK;

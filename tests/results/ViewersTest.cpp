@@ -282,6 +282,16 @@ TEST_F(Viewers, OpenWithStartsTheChosenProgramOnTheFile)
     g_pfnResultsFileDialog = [](CKSFileDialog& dialog) {
         EXPECT_TRUE(dialog.IsOpenFileDialog());
         EXPECT_EQ(CString(L"Select Viewer"), CString(dialog.m_ofn.lpstrTitle));
+        // No name and no extension, from the Windows folder; the current folder stays.
+        const DWORD flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+        EXPECT_EQ(flags, dialog.m_ofn.Flags & flags);
+        EXPECT_EQ(nullptr, dialog.m_ofn.lpstrDefExt);
+        EXPECT_EQ(L'\0', dialog.m_ofn.lpstrFile[0]);
+        wchar_t windows[MAX_PATH];
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        CString folder = windows;
+        if (folder.Right(1) != L"\\") folder += L"\\";
+        EXPECT_EQ(folder, dialog.m_strStartFolder);
         wcscpy(dialog.m_ofn.lpstrFile, L"C:\\Tools\\view.exe");
         return IDOK;
     };
