@@ -102,8 +102,29 @@ HGLOBAL BuildDropFilesBlock(const CString& names)
 
 namespace {
 
+// A copy of a global block; null when no memory could be had.
+HGLOBAL CopyGlobalBlock(HGLOBAL block)
+{
+    const SIZE_T size = block ? ::GlobalSize(block) : 0;
+    if (size == 0) return nullptr;
+    HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!copy) return nullptr;
+    void* to = ::GlobalLock(copy);
+    void* from = ::GlobalLock(block);
+    if (to && from) memcpy(to, from, size);
+    if (from) ::GlobalUnlock(block);
+    if (to) ::GlobalUnlock(copy);
+    if (!to || !from) {
+        ::GlobalFree(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 class CHDropDataObject : public IDataObject {
 public:
+    // Takes the block over: a drop target may keep the data object after the drag has
+    // ended and the source has been emptied, and must still read a valid block.
     explicit CHDropDataObject(HGLOBAL block) : m_hBlock(block) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
@@ -131,18 +152,8 @@ public:
         const HRESULT can = QueryGetData(format);
         if (can != S_OK) return can;
         // The taker owns what it gets: a copy of the block.
-        const SIZE_T size = ::GlobalSize(m_hBlock);
-        HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+        HGLOBAL copy = CopyGlobalBlock(m_hBlock);
         if (!copy) return E_OUTOFMEMORY;
-        void* to = ::GlobalLock(copy);
-        void* from = ::GlobalLock(m_hBlock);
-        if (to && from) memcpy(to, from, size);
-        if (from) ::GlobalUnlock(m_hBlock);
-        if (to) ::GlobalUnlock(copy);
-        if (!to || !from) {
-            ::GlobalFree(copy);
-            return E_OUTOFMEMORY;
-        }
         medium->tymed = TYMED_HGLOBAL;
         medium->hGlobal = copy;
         medium->pUnkForRelease = nullptr;
@@ -179,8 +190,11 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    virtual ~CHDropDataObject() = default;
-    HGLOBAL m_hBlock;   // the source's, which outlives the drag
+    virtual ~CHDropDataObject()
+    {
+        if (m_hBlock) ::GlobalFree(m_hBlock);
+    }
+    HGLOBAL m_hBlock;   // the object's own copy of the source's block
     ULONG m_nRefs = 1;
 };
 
@@ -233,7 +247,8 @@ void CFileDropSource::Empty()
 
 IDataObject* CFileDropSource::CreateDataObject() const
 {
-    return m_hDrop ? new CHDropDataObject(m_hDrop) : nullptr;
+    HGLOBAL copy = CopyGlobalBlock(m_hDrop);
+    return copy ? new CHDropDataObject(copy) : nullptr;
 }
 
 DWORD CFileDropSource::DoDragDrop(DWORD allowedEffects)

@@ -32,7 +32,8 @@ public:
     DWORD DoDragDrop(DWORD allowedEffects);
     void Empty();
     HGLOBAL GetBlock() const { return m_hDrop; }
-    // The data object of the block (a new reference), for whoever takes the drop.
+    // The data object of the block (a new reference), for whoever takes the drop; it
+    // keeps a copy of its own, readable after the source has been emptied.
     IDataObject* CreateDataObject() const;
 
 private:

@@ -162,6 +162,9 @@ TEST(FileDropBlock, NamesWithTheirNulsBehindTheHeader)
     CFileDropSource source;
     source.CacheHDrop(block);
     IDataObject* data = source.CreateDataObject();
+    // A target may hold the data object beyond the drag, after which the source is
+    // emptied: what it reads then is still the list.
+    source.Empty();
     FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium = {};
     ASSERT_EQ(S_OK, data->GetData(&format, &medium));
