@@ -126,18 +126,31 @@ const CommandEntry* FindCommand(UINT id, UINT code)
 // run) take messages without asking the window first, so the command keys are seen as
 // each message leaves the queue, before the dialog's own key handling turns Enter into
 // a default-button press.
-thread_local CLxDlg* t_keyWindow = nullptr;
+// The hook keeps the window, not the object: the object is found again through the
+// window (none once the window is gone), so a dialog destroyed by its destructor never
+// leaves the hook with a stale object.
+thread_local HWND t_keyWindow = nullptr;
 thread_local HHOOK t_keyHook = nullptr;
+
+void ReleaseKeyHook()
+{
+    if (t_keyHook) ::UnhookWindowsHookEx(t_keyHook);
+    t_keyHook = nullptr;
+    t_keyWindow = nullptr;
+}
 
 LRESULT CALLBACK CommandKeyHook(int code, WPARAM wParam, LPARAM lParam)
 {
+    const HHOOK hook = t_keyHook;
     if (code == HC_ACTION && wParam == PM_REMOVE && t_keyWindow) {
         MSG* msg = (MSG*)lParam;
-        HWND window = t_keyWindow->m_hWnd;
-        if (msg->message == WM_KEYDOWN && window && (msg->hwnd == window || ::IsChild(window, msg->hwnd))) {
+        HWND window = t_keyWindow;
+        CLxDlg* dlg = ::IsWindow(window) ? dynamic_cast<CLxDlg*>((CDialog*)::GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+        if (!::IsWindow(window)) ReleaseKeyHook();
+        if (dlg && msg->message == WM_KEYDOWN && (msg->hwnd == window || ::IsChild(window, msg->hwnd))) {
             bool consumed = false;
             try {
-                consumed = t_keyWindow->PreTranslateMessage(msg) != FALSE;
+                consumed = dlg->PreTranslateMessage(msg) != FALSE;
             } catch (const CException& e) {
                 e.ReportError();
                 consumed = true;
@@ -147,15 +160,7 @@ LRESULT CALLBACK CommandKeyHook(int code, WPARAM wParam, LPARAM lParam)
             if (consumed) msg->message = WM_NULL;
         }
     }
-    return ::CallNextHookEx(t_keyHook, code, wParam, lParam);
-}
-
-void ReleaseKeyHook(CLxDlg* dlg)
-{
-    if (t_keyWindow != dlg) return;
-    if (t_keyHook) ::UnhookWindowsHookEx(t_keyHook);
-    t_keyHook = nullptr;
-    t_keyWindow = nullptr;
+    return ::CallNextHookEx(hook, code, wParam, lParam);
 }
 
 void ShellExplore(const CString& folder)
@@ -320,9 +325,10 @@ void CLxDlg::InitCommands()
 {
     if (!m_hWnd) return;
     ::DragAcceptFiles(m_hWnd, TRUE);
+    if (t_keyWindow && !::IsWindow(t_keyWindow)) ReleaseKeyHook();
     if (!t_keyHook) {
         t_keyHook = ::SetWindowsHookExW(WH_GETMESSAGE, CommandKeyHook, nullptr, ::GetCurrentThreadId());
-        if (t_keyHook) t_keyWindow = this;
+        if (t_keyHook) t_keyWindow = m_hWnd;
     }
 }
 
@@ -481,7 +487,7 @@ BOOL CLxDlg::OnCommandsMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
         result = 0;
         return TRUE;
     case WM_DESTROY:
-        ReleaseKeyHook(this);
+        if (t_keyWindow == m_hWnd) ReleaseKeyHook();
         return FALSE;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MAXIMIZE) SaveWindowPosition();

@@ -484,17 +484,25 @@ TEST_F(CommandsTest, EnterOnTheResultsListActsAsADoubleClick)
     ShowWindow(dlg.m_hWnd, SW_SHOW);
     SetForegroundWindow(dlg.m_hWnd);
     dlg.m_ResultsList.SetFocus();
-    bool fileOperations = false;
-    LxTest::DialogDriver driver([&](HWND window) {
-        fileOperations = GetDlgItem(window, IDC_FILEOPS_LIST) != nullptr;
-        LxTest::Click(window, IDCANCEL);
-    }, 5000);
+    // The File Operations dialog is looked for by a timer of the test's own; the driver
+    // only makes sure that no dialog stays open.
+    static bool fileOperations;
+    fileOperations = false;
+    LxTest::DialogDriver safety([](HWND) {}, 5000);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+        for (HWND window : LxTest::ThreadDialogs())
+            if (GetDlgItem(window, IDC_FILEOPS_LIST)) {
+                fileOperations = true;
+                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            }
+    });
     PostMessageW(dlg.m_ResultsList.m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
-    // The dialog runs inside the pump; its driver ends it.
-    for (int i = 0; i < 20 && !driver.Acted(); ++i) {
+    // The dialog runs inside the pump.
+    for (int i = 0; i < 20 && !fileOperations; ++i) {
         Pump();
         Sleep(20);
     }
+    KillTimer(nullptr, timer);
     EXPECT_TRUE(fileOperations);
     // During a run the double click does nothing.
     ShowWindow(dlg.m_hWnd, SW_HIDE);
@@ -503,6 +511,29 @@ TEST_F(CommandsTest, EnterOnTheResultsListActsAsADoubleClick)
     SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LX_RESULTS_LIST, LBN_DBLCLK), (LPARAM)dlg.m_ResultsList.m_hWnd);
     EXPECT_FALSE(none.Acted());
     dlg.m_bStopped = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, AWindowEndedByItsDestructorLeavesTheKeysToTheNextOne)
+{
+    {
+        CLxDlg first;
+        ASSERT_TRUE(first.Create(IDD_LX_DIALOG));
+    }   // the destructor takes the window down
+    LxGetApp()->m_hMainWnd = nullptr;
+    PostMessageW(GetDesktopWindow(), WM_KEYDOWN, 'W', 0);
+    Pump();
+    CLxDlg& dlg = Dlg();
+    dlg.m_cbSearch.SetWindowText(L"one");
+    dlg.m_cbReplace.SetWindowText(L"two");
+    HoldCtrl(true);
+    PostMessageW(GetWindow(dlg.m_cbSearch.m_hWnd, GW_CHILD), WM_KEYDOWN, 'W', 0);
+    Pump();
+    HoldCtrl(false);
+    EXPECT_EQ(CString(L"two"), dlg.m_cbSearch.GetWindowText());
 }
 
 }  // namespace
