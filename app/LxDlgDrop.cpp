@@ -6,6 +6,7 @@
 #include "files/FolderUtils.h"
 #include "framework/LxControls.h"
 #include "framework/LxException.h"
+#include "ui/ScriptDlg.h"
 #include "resource.h"
 
 namespace {
@@ -149,8 +150,20 @@ void CLxDlg::OnScript()
     RunScriptEditor();
 }
 
-// The script editor comes with its own dialog; until then the command ends after the
-// fields were taken (and, with Ctrl, dumped).
-void CLxDlg::RunScriptEditor() {}
+void CLxDlg::RunScriptEditor()
+{
+    // The editor works on a copy: the dialog's script changes only when it is accepted.
+    CScriptDlg editor(this);
+    editor.m_Script.CopyFrom(m_Script);
+    editor.m_SearchPage.m_pTemplateItem = &m_Item;
+    editor.m_PathMaskPage.m_strMainPath = m_strPath;
+    editor.m_PathMaskPage.m_strMainMask = m_strMask;
+    const int result = editor.DoModal();
+    delete editor.m_pSheet;
+    editor.m_pSheet = nullptr;
+    if (result != IDOK) return;
+    m_Script.CopyFrom(editor.m_Script);
+    ShowScriptReference();
+}
 
 void CLxDlg::EditFavoriteScript(const CString&) {}

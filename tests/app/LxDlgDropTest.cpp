@@ -1,5 +1,6 @@
 #include "CommandsFixture.h"
 #include "files/SearchScript.h"
+#include "DialogDriver.h"
 #include <shlobj.h>
 #include <string>
 #include <vector>
@@ -110,6 +111,12 @@ TEST_F(CommandsTest, DroppingSeveralItemsMakesTheExplorerScript)
 
 TEST_F(CommandsTest, ScriptWithCtrlDumpsTheFields)
 {
+    // The Script command with the editor cancelled at once.
+    auto runScript = [this] {
+        LxTest::DialogDriver editor([](HWND window) { LxTest::Click(window, IDCANCEL); });
+        Command(ID_VIEW_SCRIPT);
+        EXPECT_TRUE(editor.Acted());
+    };
     CLxDlg& dlg = Dlg();
     const CString dump = Temp() / L"LXDUMP.LXS";
     dlg.m_cbSearch.SetWindowText(L"needle");
@@ -118,15 +125,15 @@ TEST_F(CommandsTest, ScriptWithCtrlDumpsTheFields)
     dlg.m_cbPath.SetWindowText(L"C:\\src\\");
     dlg.m_Item.m_nTotalHits = 7;
     dlg.m_Script.m_strFile = L"C:\\kept.lxs";
-    Command(ID_VIEW_SCRIPT);
+    runScript();
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dump)) << "only with Ctrl";
     EXPECT_EQ(CString(L"needle"), dlg.m_Item.m_strSearch);
     EXPECT_EQ(CString(L"thread"), dlg.m_Item.m_strReplace);
 
     HoldCtrl(true);
-    Command(ID_VIEW_SCRIPT);
+    runScript();
     dlg.m_cbSearch.SetWindowText(L"second");
-    Command(ID_VIEW_SCRIPT);   // replaces the earlier dump
+    runScript();   // replaces the earlier dump
     HoldCtrl(false);
     CSearchScript read;
     read.LoadScript(nullptr, dump);
@@ -155,5 +162,36 @@ TEST_F(CommandsTest, AnExplorerScriptThatCannotBeWrittenKeepsTheScript)
     EXPECT_EQ(CString(L"C:\\kept.lxs"), dlg.m_Script.m_strFile);
 }
 
+
+}  // namespace
+
+namespace {
+using LxTest::CommandsTest;
+
+TEST_F(CommandsTest, ScriptEditorWorksOnACopyAndUseScriptTakesIt)
+{
+    CLxDlg& dlg = Dlg();
+    const CString file = Temp().Write(L"s.lxs", "[Script for Lexarion]\r\n[Search]\r\nalpha\r\n[Search]\r\nbeta\r\n"
+                                                "[End of Lexarion Script]\r\n");
+    dlg.m_Script.LoadScript(&dlg.m_Item, file);
+    ASSERT_EQ(2, dlg.m_Script.m_Items.GetSize());
+    CString caption;
+    LxTest::DialogDriver cancel([&](HWND window) {
+        caption = CWnd::TextOf(window);
+        LxTest::Click(window, IDCANCEL);
+    });
+    Command(ID_VIEW_SCRIPT);
+    EXPECT_TRUE(cancel.Acted());
+    EXPECT_NE(-1, caption.Find(L"s.lxs")) << "the editor shows the dialog's script";
+    EXPECT_EQ(2, dlg.m_Script.m_Items.GetSize());
+
+    LxTest::DialogDriver use([](HWND window) { LxTest::Click(window, IDOK); });
+    Command(ID_VIEW_SCRIPT);
+    EXPECT_TRUE(use.Acted());
+    EXPECT_EQ(2, dlg.m_Script.m_Items.GetSize());
+    EXPECT_EQ(file, dlg.m_Script.m_strFile);
+    EXPECT_EQ(CString(L"Use Script file: ") + file, dlg.m_cbSearch.GetWindowText());
+    EXPECT_EQ(1, dlg.m_bScriptInUse);
+}
 
 }  // namespace
