@@ -122,6 +122,7 @@ void CScrAdvancedPage::EnableOwnSettings(BOOL enable)
 
 BOOL CScrAdvancedPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (ForwardOkCancelToEditor(this, wParam)) return TRUE;
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case IDC_SCR_OPTIONS: OnOptions(); return TRUE;

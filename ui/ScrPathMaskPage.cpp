@@ -181,6 +181,7 @@ int CScrPathMaskPage::StorePair(int row, bool insert)
 
 BOOL CScrPathMaskPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (ForwardOkCancelToEditor(this, wParam)) return TRUE;
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case IDC_SCR_ADD: OnAdd(false); return TRUE;

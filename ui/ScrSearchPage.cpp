@@ -224,6 +224,7 @@ int CScrSearchPage::ApplyItem(int row)
 
 BOOL CScrSearchPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (ForwardOkCancelToEditor(this, wParam)) return TRUE;
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case IDC_SCR_ADD: OnAdd(false); return TRUE;

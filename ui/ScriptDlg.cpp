@@ -56,6 +56,16 @@ BOOL ForwardHelpKeyToEditor(CWnd* page, const MSG* msg)
     return TRUE;
 }
 
+BOOL ForwardOkCancelToEditor(CWnd* page, WPARAM wParam)
+{
+    const UINT id = LOWORD(wParam);
+    if ((id != IDOK && id != IDCANCEL) || !page || !page->m_hWnd) return FALSE;
+    const HWND sheet = ::GetParent(page->m_hWnd);
+    const HWND editor = sheet ? ::GetParent(sheet) : nullptr;
+    if (editor) ::PostMessageW(editor, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    return TRUE;
+}
+
 // ---------------------------------------------------------------------------------------
 // Construction and the modal run
 

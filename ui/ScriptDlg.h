@@ -78,6 +78,9 @@ private:
     CScriptDlg* m_pPreviousEditor = nullptr;
 };
 
+// OK and Cancel from a page's own controls (Escape in a multi-line edit) belong to the
+// editor, not to the sheet, which would end its pages: TRUE when the command was one.
+BOOL ForwardOkCancelToEditor(CWnd* page, WPARAM wParam);
 // A page of the editor hands the F1 key to the editor's help: TRUE when it was F1.
 BOOL ForwardHelpKeyToEditor(CWnd* page, const MSG* msg);
 // The editor that holds a page (null while the page is on no editor's sheet).

@@ -985,3 +985,25 @@ TEST_F(ScriptDlgTest, AdvancedPageOptionsGiveTheScriptARecordOfItsOwn)
     EXPECT_EQ(0, editor.m_Script.m_bNoOwnOptions);
     EXPECT_EQ(1, CountShown(kSaveChanges));   // the unchecked box counts as a change
 }
+
+TEST_F(ScriptDlgTest, EscapeInAPageIsTheEditorsCancel)
+{
+    TestEditor editor;
+    AddItem(editor.m_Script, L"a", L"");
+    int asked = -1;
+    bool sheetAlive = false;
+    const int result = RunEditor(editor, [&](HWND) {
+        editor.m_pSheet->SetActivePage(2);
+        HWND page = editor.m_AdvancedPage.m_hWnd;
+        SetDlgItemTextW(page, IDC_SCR_DESCRIPTION, L"changed");
+        // A multi-line edit turns Escape into the page's Cancel.
+        MessageBoxes().QueueAnswer(IDNO);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        PumpMessages();
+        asked = CountShown(kSaveChanges);
+        sheetAlive = editor.m_pSheet && editor.m_pSheet->GetActivePage() == &editor.m_AdvancedPage;
+    });
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(sheetAlive);
+    EXPECT_EQ(IDCANCEL, result);
+}
