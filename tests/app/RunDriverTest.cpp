@@ -7,6 +7,7 @@
 #include "framework/LxApp.h"
 #include "DialogDriver.h"
 #include "TestSupport.h"
+#include "files/TestZipWriter.h"
 #include "resource.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -132,6 +133,38 @@ TEST_F(RunDriverTest, CachedFileListServesTheNextRun)
     m_dlg->m_FileListCache.Clear();
     m_dlg->ProcessFiles(0);
     EXPECT_EQ(2, m_dlg->m_nFilesSearched);
+}
+
+TEST_F(RunDriverTest, ArchivesAreSearchedAfterTheOtherFiles)
+{
+    m_folder.Write(L"z.txt", "red outside");
+    ZipTest::Archive zip;
+    zip.members.push_back(ZipTest::Member("in/a.txt", "red inside"));
+    zip.members.push_back(ZipTest::Member("b.bin", "red binary"));
+    m_folder.Write(L"pack.zip", zip.Build());
+    const CString unzip = m_folder.MakeFolder(L"unzip");
+    m_dlg->m_Options.m_strUnzipDir = unzip;
+    m_dlg->m_Options.m_strZipMask = L"*.zip";
+    m_dlg->m_bSearchZips = 1;
+    Item(L"red");
+    m_dlg->ProcessFiles(0);
+    const std::vector<std::wstring> lines = Lines();
+    int outside = -1, inside = -1;
+    for (int i = 0; i < (int)lines.size(); ++i) {
+        if (lines[i].find(L"z.txt") != std::wstring::npos) outside = i;
+        if (lines[i].find(L"pack.zip | ") != std::wstring::npos) {
+            inside = i;
+            EXPECT_NE(std::wstring::npos, lines[i].find(L"a.txt")) << "header names the member";
+        }
+    }
+    ASSERT_GE(outside, 0);
+    ASSERT_GE(inside, 0);
+    EXPECT_LT(outside, inside);
+    EXPECT_EQ(2, m_dlg->m_nOccurrencesFound);
+    EXPECT_FALSE(HasLine(L"b.bin"));
+    // The members' folder went with the archive.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(unzip + L"pack.zip"));
+    EXPECT_EQ(std::wstring(m_folder.Path()), std::wstring(m_dlg->m_strPath.GetString()));
 }
 
 TEST_F(RunDriverTest, ReplaceWritesTheFile)
