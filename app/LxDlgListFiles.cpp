@@ -87,6 +87,8 @@ void CLxDlg::ListFiles()
         // stop (the walk ended on it, and the listing must not run on).
         if (m_pProgress) m_pProgress->DestroyWindow();
         m_pProgress = nullptr;
+        // The toolbar shows the listing's state (Search and Replace now stop it).
+        if (!m_bBatch) OnIdleUpdateCmdUI();
 
         CDownLoadFile* report = nullptr;
         const int savedShowFileInfo = m_ResultsList.m_bShowFileInfo;
