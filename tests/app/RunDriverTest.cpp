@@ -247,6 +247,27 @@ TEST_F(RunDriverTest, ScriptLoopRepeatsWhileAPassReplaces)
     EXPECT_EQ(0, m_dlg->m_nFilesReplaced);
 }
 
+TEST_F(RunDriverTest, ChainedScriptsRunAfterTheirScript)
+{
+    const CString a = m_folder.Write(L"a.txt", "one two");
+    const CString second = m_folder.Write(L"second.lxs",
+                                          "[Script for Lexarion]\r\n[Search]\r\ntwo\r\n[Replace]\r\n2\r\n"
+                                          "[End of Lexarion Script]\r\n");
+    std::string first = "[Script for Lexarion]\r\n[Search]\r\none\r\n[Replace]\r\n1\r\n"
+                        "[End of Lexarion Script]\r\n";
+    for (wchar_t c : std::wstring(second.GetString())) first += (char)c;
+    first += "\r\n";
+    const CString firstFile = m_folder.Write(L"first.lxs", first);
+    m_dlg->m_Script.LoadScript(&m_dlg->m_Item, firstFile);
+    ASSERT_EQ(1, (int)m_dlg->m_Script.m_ChainedScripts.GetSize());
+    m_dlg->m_bSearchFromScript = 1;
+    m_dlg->m_bBatch = 1;
+    Item(L"Use Script file: first.lxs");
+    m_dlg->OnReplace();
+    EXPECT_EQ("1 2", LxTest::ReadFile(a));
+    EXPECT_EQ(1, m_dlg->m_bStopped);
+}
+
 TEST_F(RunDriverTest, WholeWordTermsJoinedByAnd)
 {
     m_folder.Write(L"both.txt", "a cat and a dog");
