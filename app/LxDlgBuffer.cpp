@@ -17,6 +17,7 @@
 #include "framework/LxMessageBox.h"
 #include "results/KsMessageDlg.h"
 #include "results/ProgressDlg.h"
+#include "results/ReplDlg.h"
 #include "resource.h"
 #include <cstring>
 
@@ -199,10 +200,17 @@ int CLxDlg::AskRunQuestion(const CString& text, int kind)
     return answer < 0 ? IDCANCEL : answer;
 }
 
-int CLxDlg::ConfirmReplace(const CString&, CCachedHit&)
+int CLxDlg::ConfirmReplace(const CString& preview, CCachedHit& record)
 {
-    // The confirmation dialog is not there yet: nothing is replaced unasked.
-    return IDCANCEL;
+    CReplDlg dlg(preview, &m_bReplaceRestInFile, &m_bReplaceAllRemaining, &m_bSkipRestOfFile, &m_bStopped,
+                 m_ResultsList.m_nHitSpacing, &record, this);
+    dlg.m_List.m_clrFound = m_crStringColor;
+    dlg.m_List.m_clrFileHeader = m_crFileColor;
+    dlg.m_List.m_clrSelectedHit = m_crSelectedFoundColor;
+    dlg.m_List.m_strPendingFile = m_strCurrentFile;
+    dlg.m_pstrRestInDir = &m_strRestInDir;
+    dlg.m_pbSkipRestInDir = &m_bSkipRestInDir;
+    return dlg.DoModal();
 }
 
 // ---- The scan of one buffer ----

@@ -454,6 +454,34 @@ TEST_F(RunPassTest, WholeFileQuestions)
     EXPECT_EQ(0, m_dlg->m_nSizeDelta);
 }
 
+TEST_F(RunPassTest, ReplaceConfirmationAnswers)
+{
+    m_dlg->m_Options.m_nPromptMode = 0;
+    struct Case {
+        int button;
+        const char* output;
+        int restInFile, skipRest, stopped;
+    } cases[] = {
+        // Once for the file: the rest is replaced without more questions.
+        {IDC_REPL_REST_IN_FILE, "b b b", 1, 0, 0},
+        {IDC_REPL_SKIP_REST_OF_FILE, "a a a", 0, 1, 0},
+        {IDCANCEL, "", 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Item(L"a", L"b");
+        m_dlg->m_bReplaceRestInFile = 0;
+        CString preview;
+        LxTest::DialogDriver driver([&](HWND hwnd) { LxTest::Click(hwnd, c.button); });
+        const std::string output = Pass("a a a", true);
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_FALSE(driver.TimedOut());
+        EXPECT_EQ(c.output, output) << c.button;
+        EXPECT_EQ(c.restInFile, m_dlg->m_bReplaceRestInFile) << c.button;
+        EXPECT_EQ(c.skipRest, m_dlg->m_bSkipRestOfFile) << c.button;
+        EXPECT_EQ(c.stopped, m_stoppedAfter) << c.button;
+    }
+}
+
 TEST_F(RunPassTest, RepeatRuleAsksForAnotherPassOnlyAfterReplacements)
 {
     Item(L"aa", L"a");
