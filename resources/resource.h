@@ -375,6 +375,7 @@
 #define IDC_CONTEXT_MARKER          1133
 #define IDS_READ_ONLY_CHANGE_ANYWAY 2052
 #define IDS_SAVE_CHANGES            2151
+#define IDS_CONTEXT_FILE_CHANGED    2960
 #define ID_EDIT_CLEAR               0xE120
 #define ID_EDIT_COPY                0xE122
 #define ID_EDIT_CUT                 0xE123

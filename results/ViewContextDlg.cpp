@@ -466,12 +466,14 @@ void CFileEdDlg::DecideLineBreak(const unsigned char* data, unsigned int length)
     }
 }
 
-void CFileEdDlg::LoadWindow()
+BOOL CFileEdDlg::LoadWindow()
 {
+    BOOL loaded = FALSE;
     try {
         CFile file(m_strPath, kOpenForReading);
         if (m_nBomSize < 0) m_nBomSize = ReadBom(file);
         const int cs = m_nCharSize;
+        const int64_t fileLength = (int64_t)file.GetLength();
         int64_t line = m_nStart != 0 ? m_nFirstLine : 1;
         int64_t pos = m_nStart;
         bool breakKnown = false;
@@ -531,7 +533,8 @@ void CFileEdDlg::LoadWindow()
                 if (ended) {
                     if (line == m_nLastLine) {
                         m_nEnd = pos + (int64_t)j * cs;
-                        m_bAtEnd = 0;
+                        // A last line whose break ends the file leaves nothing to page to.
+                        m_bAtEnd = m_nBomSize + m_nEnd + cs >= fileLength ? 1 : 0;
                         done = true;
                         break;
                     }
@@ -567,10 +570,12 @@ void CFileEdDlg::LoadWindow()
         }
         ShowPage(file);
         file.Close();
+        loaded = TRUE;
     } catch (const CFileException& error) {
         error.ReportError();
     }
     EnableDlgControl(m_PageDownButton.m_hWnd, !m_bAtEnd);
+    return loaded;
 }
 
 void CFileEdDlg::ShowPage(CFile& file)
@@ -580,6 +585,7 @@ void CFileEdDlg::ShowPage(CFile& file)
     int64_t count = m_nEnd + cs - m_nStart;
     CString text;
     m_nShownBytes = 0;
+    m_nFileCrc = 0;
     if (count > 0) {
         if (count > kBlockSize) count = kBlockSize;
         if (m_Buffer.size() < kBlockSize + 2) m_Buffer.assign(kBlockSize + 2, 0);
@@ -591,6 +597,7 @@ void CFileEdDlg::ShowPage(CFile& file)
         if (got >= (unsigned int)cs && m_LineBreak.GetLength() == 2 * cs && UnitAt(m_Buffer.data(), got / cs - 1) == '\r')
             got -= cs;
         m_nShownBytes = got;
+        m_nFileCrc = Crc32Update(0, m_Buffer.data(), got);
         NarrowToWide((const char*)m_Buffer.data(), (int)got, text, m_nTextEncoding);
     }
     m_Text.m_nTextEncoding = m_nTextEncoding;
@@ -608,12 +615,17 @@ void CFileEdDlg::ShowPage(CFile& file)
     m_Text.SendMessage(EM_SETMODIFY, FALSE);
     m_Text.SendMessage(EM_EMPTYUNDOBUFFER);
 
-    if (m_nHitPos >= 0 && m_nHitPos >= m_nStart && m_nHitPos <= m_nEnd && m_nHitLine >= m_nFirstLine) {
-        const int lineIndex = m_Text.LineIndex(m_nHitLine - m_nFirstLine);
-        const int start = (lineIndex < 0 ? 0 : lineIndex) + m_nColumnChars;
-        if (m_nHitColumn % 1024 > 80) m_Text.LineScroll(0, (int)(m_nHitColumn - 40));
+    // A window cut at the block size does not show a hit in the part it leaves out.
+    const bool cut = m_nStart + m_nShownBytes < m_nEnd;
+    if (m_nHitPos >= 0 && m_nHitPos >= m_nStart && m_nHitPos <= m_nEnd && m_nHitLine >= m_nFirstLine &&
+        !(cut && m_nHitPos >= m_nStart + m_nShownBytes)) {
+        const int lineIndex = std::max(0, m_Text.LineIndex(m_nHitLine - m_nFirstLine));
+        const int start = lineIndex + m_nColumnChars;
         m_Text.m_Selection = CHARRANGE{start, start + m_nFoundChars};
         m_Text.SetSel(start, start + m_nFoundChars);
+        // Selecting scrolls the hit just into view at the right edge; a hit far right is
+        // shown with the forty characters before it instead.
+        if (m_nHitColumn % 1024 > 80) ScrollToHitColumn(lineIndex);
         m_Text.PlaceMarker(start);
     } else {
         m_Text.m_Selection = CHARRANGE{0, 0};
@@ -623,12 +635,16 @@ void CFileEdDlg::ShowPage(CFile& file)
 
     CString label;
     label.Format(L" (&lines %ld-%ld)", (long)m_nFirstLine, (long)m_nLastLine);
-    m_Label.SetWindowText(m_strPath + label);
+    // The label's own "&" marks its key; those of the path are shown as they are.
+    CString shownPath(m_strPath);
+    shownPath.Replace(L"&", L"&&");
+    m_Label.SetWindowText(shownPath + label);
     EnableDlgControl(m_PageUpButton.m_hWnd, m_nFirstLine > 1);
 }
 
-void CFileEdDlg::FindWindowStartBackward()
+BOOL CFileEdDlg::FindWindowStartBackward()
 {
+    BOOL loaded = FALSE;
     try {
         CFile file(m_strPath, kOpenForReading);
         if (m_nBomSize < 0) m_nBomSize = ReadBom(file);
@@ -659,14 +675,90 @@ void CFileEdDlg::FindWindowStartBackward()
         m_nStart = newStart;
         ShowPage(file);
         file.Close();
+        loaded = TRUE;
     } catch (const CFileException& error) {
         error.ReportError();
     }
     EnableDlgControl(m_PageDownButton.m_hWnd, !m_bAtEnd);
+    return loaded;
+}
+
+void CFileEdDlg::ScrollToHitColumn(int lineIndex)
+{
+    // The rich-edit control ignores the characters of EM_LINESCROLL: the distance is
+    // measured in the text and scrolled to in pixels.
+    const int lineLength = (int)m_Text.SendMessage(EM_LINELENGTH, (WPARAM)lineIndex);
+    const int chars = (int)std::min<int64_t>(m_nColumnChars - 40, lineLength);
+    if (chars <= 0) return;
+    const int distance = m_Text.PosFromChar(lineIndex + chars).x - m_Text.PosFromChar(lineIndex).x;
+    POINT position = {0, 0};
+    m_Text.SendMessage(EM_GETSCROLLPOS, 0, (LPARAM)&position);
+    position.x = std::max(0, distance);
+    m_Text.SendMessage(EM_SETSCROLLPOS, 0, (LPARAM)&position);
 }
 
 // ---------------------------------------------------------------------------------------
 // Moves
+
+struct CFileEdDlg::CWindowState {
+    CString path;
+    int hitLine, foundBytes, encoding, charSize, firstLine, lastLine, atEnd, bomSize, chBreak, columnChars,
+        foundChars;
+    int64_t hitColumn, start, end, hitPos, shownBytes;
+    CByteString lineBreak;
+    uint32_t crc, fileCrc;
+};
+
+void CFileEdDlg::SaveWindowState(CWindowState& state) const
+{
+    state.path = m_strPath;
+    state.hitLine = m_nHitLine;
+    state.hitColumn = m_nHitColumn;
+    state.foundBytes = m_nFoundBytes;
+    state.encoding = m_nTextEncoding;
+    state.charSize = m_nCharSize;
+    state.firstLine = m_nFirstLine;
+    state.lastLine = m_nLastLine;
+    state.start = m_nStart;
+    state.end = m_nEnd;
+    state.atEnd = m_bAtEnd;
+    state.hitPos = m_nHitPos;
+    state.bomSize = m_nBomSize;
+    state.lineBreak = m_LineBreak;
+    state.chBreak = m_chBreak;
+    state.columnChars = m_nColumnChars;
+    state.foundChars = m_nFoundChars;
+    state.crc = m_nCrc;
+    state.shownBytes = m_nShownBytes;
+    state.fileCrc = m_nFileCrc;
+}
+
+void CFileEdDlg::RestoreWindowState(const CWindowState& state)
+{
+    m_strPath = state.path;
+    m_nHitLine = state.hitLine;
+    m_nHitColumn = state.hitColumn;
+    m_nFoundBytes = state.foundBytes;
+    m_nTextEncoding = state.encoding;
+    m_nCharSize = state.charSize;
+    m_nFirstLine = state.firstLine;
+    m_nLastLine = state.lastLine;
+    m_nStart = state.start;
+    m_nEnd = state.end;
+    m_bAtEnd = state.atEnd;
+    m_nHitPos = state.hitPos;
+    m_nBomSize = state.bomSize;
+    m_LineBreak = state.lineBreak;
+    m_chBreak = state.chBreak;
+    m_nColumnChars = state.columnChars;
+    m_nFoundChars = state.foundChars;
+    m_nCrc = state.crc;
+    m_nShownBytes = state.shownBytes;
+    m_nFileCrc = state.fileCrc;
+    m_Text.m_nTextEncoding = m_nTextEncoding;
+    EnableDlgControl(m_PageUpButton.m_hWnd, m_nFirstLine > 1);
+    EnableDlgControl(m_PageDownButton.m_hWnd, !m_bAtEnd);
+}
 
 void CFileEdDlg::PageDown()
 {
@@ -674,12 +766,14 @@ void CFileEdDlg::PageDown()
     m_bBusy = 1;
     SaveIfChanged(TRUE);
     if (!m_bAtEnd) {
+        CWindowState before;
+        SaveWindowState(before);
         const int lines = LinesPerWindow();
         m_nFirstLine = m_nLastLine + 1;
         m_nLastLine += lines;
         m_nStart = m_nEnd + m_nCharSize;
         m_nEnd = 0;
-        LoadWindow();
+        if (!LoadWindow()) RestoreWindowState(before);
     }
     m_bBusy = 0;
 }
@@ -690,21 +784,25 @@ void CFileEdDlg::PageUp()
     m_bBusy = 1;
     SaveIfChanged(TRUE);
     if (m_nFirstLine != 1) {
+        CWindowState before;
+        SaveWindowState(before);
         const int lines = LinesPerWindow();
         m_nEnd = m_nStart - m_nCharSize;
         m_nLastLine = m_nFirstLine - 1;
         m_bAtEnd = 0;
         m_nFirstLine -= lines;
         m_nStart = std::max<int64_t>(0, m_nStart - kBlockSize);
+        BOOL loaded;
         if (m_nFirstLine > 1) {
-            FindWindowStartBackward();
+            loaded = FindWindowStartBackward();
         } else {
             m_nFirstLine = 1;
             m_nLastLine = lines;
             m_nStart = 0;
             m_nEnd = 0;
-            LoadWindow();
+            loaded = LoadWindow();
         }
+        if (!loaded) RestoreWindowState(before);
     }
     m_bBusy = 0;
 }
@@ -720,14 +818,20 @@ int CFileEdDlg::NextHit()
         CString path;
         CCachedHit record;
         if (m_pList->NextContextHit(&index, path, record) && record.m_Hits.GetSize() > 0) {
-            m_nPrevHit = m_nCurHit;
-            m_nCurHit = m_nNextHit;
-            m_nNextHit = index;
+            CWindowState before;
+            SaveWindowState(before);
             TakeHit(path, record.m_Hits[0]);
             ComputeLineWindow();
-            LoadWindow();
-            EnableHitButtons();
-            moved = 1;
+            if (LoadWindow()) {
+                m_nPrevHit = m_nCurHit;
+                m_nCurHit = m_nNextHit;
+                m_nNextHit = index;
+                EnableHitButtons();
+                moved = 1;
+            } else {
+                // The hit's file cannot be read: the window stays, and so do the steps.
+                RestoreWindowState(before);
+            }
         }
     }
     m_bBusy = 0;
@@ -745,14 +849,20 @@ int CFileEdDlg::PrevHit()
         CString path;
         CCachedHit record;
         if (m_pList->PrevContextHit(&index, path, record) && record.m_Hits.GetSize() > 0) {
-            m_nNextHit = m_nCurHit;
-            m_nCurHit = m_nPrevHit;
-            m_nPrevHit = index;
+            CWindowState before;
+            SaveWindowState(before);
             TakeHit(path, record.m_Hits[0]);
             ComputeLineWindow();
-            LoadWindow();
-            EnableHitButtons();
-            moved = 1;
+            if (LoadWindow()) {
+                m_nNextHit = m_nCurHit;
+                m_nCurHit = m_nPrevHit;
+                m_nPrevHit = index;
+                EnableHitButtons();
+                moved = 1;
+            } else {
+                // The hit's file cannot be read: the window stays, and so do the steps.
+                RestoreWindowState(before);
+            }
         }
     }
     m_bBusy = 0;
@@ -774,8 +884,44 @@ BOOL CFileEdDlg::SaveIfChanged(BOOL ask)
     return WriteWindowBack(text);
 }
 
+BOOL CFileEdDlg::WindowUnchangedOnDisk()
+{
+    bool same = false;
+    try {
+        CFile file(m_strPath, kOpenForReading);
+        if (ReadBom(file) == std::max(0, m_nBomSize)) {
+            std::vector<unsigned char> buffer(kBlockSize);
+            file.Seek(std::max(0, m_nBomSize) + m_nStart, CFile::begin);
+            uint32_t crc = 0;
+            int64_t left = m_nShownBytes;
+            while (left > 0) {
+                const unsigned int got =
+                    file.Read(buffer.data(), (unsigned int)std::min<int64_t>(left, (int64_t)buffer.size()));
+                if (got == 0) break;
+                crc = Crc32Update(crc, buffer.data(), got);
+                left -= got;
+            }
+            same = left == 0 && crc == m_nFileCrc;
+        }
+        file.Close();
+    } catch (const CFileException& error) {
+        error.ReportError();
+        return FALSE;
+    }
+    if (!same) {
+        // The window's offsets no longer say where its lines are: writing it would put
+        // the edits in the wrong place and lose the other program's changes.
+        CString reason;
+        if (!reason.LoadString(IDS_CONTEXT_FILE_CHANGED))
+            reason = L"was changed by another program while it was shown.\nThe edits are not saved.";
+        LxMessageBox(m_strPath + L"\n" + reason, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return same ? TRUE : FALSE;
+}
+
 BOOL CFileEdDlg::WriteWindowBack(const CByteString& controlText)
 {
+    if (!WindowUnchangedOnDisk()) return FALSE;
     const DWORD attributes = ::GetFileAttributesW(m_strPath);
     const bool protectedFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & kProtectedAttributes);
     if (protectedFile) {
@@ -836,6 +982,9 @@ BOOL CFileEdDlg::WriteWindowBack(const CByteString& controlText)
         // starts where its first line now lies.
         m_nEnd += (int64_t)text.GetLength() - m_nShownBytes;
         m_nShownBytes = text.GetLength();
+        // The window now stands for what was written.
+        m_nFileCrc = CrcOf(text);
+        m_nCrc = CrcOf(controlText);
     } catch (const CFileException& error) {
         if (out) out->CloseAndRemove();
         ::DeleteFileW(temp);

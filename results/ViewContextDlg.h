@@ -89,6 +89,10 @@ public:
     // block size, or one whose last CR was left out, is written back without losing
     // what the control does not show.
     int64_t m_nShownBytes = 0;
+    // CRC-32 of those file bytes as they were read: a save first checks that the file
+    // still holds them there, so that edits are never written over a file another
+    // program changed meanwhile.
+    uint32_t m_nFileCrc = 0;
     CSearchListBox* m_pList = nullptr;
     int m_nCurHit = -1;
     int m_nNextHit = -1;
@@ -116,9 +120,11 @@ protected:
     BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     // The window's lines by a forward scan from m_nStart (from the file's start when 0).
-    void LoadWindow();
-    // The window's first line searched backwards from m_nStart up to m_nEnd.
-    void FindWindowStartBackward();
+    // FALSE when the file could not be read (the error has been shown).
+    BOOL LoadWindow();
+    // The window's first line searched backwards from m_nStart up to m_nEnd; FALSE as
+    // LoadWindow.
+    BOOL FindWindowStartBackward();
     // Puts the window's bytes into the control and selects the hit.
     void ShowPage(CFile& file);
     void LayoutControls();
@@ -131,6 +137,17 @@ protected:
     int LinesPerWindow() const;
 
 private:
+    // What the control's text stands for: a move whose file cannot be read puts it all
+    // back, so that the edits of the text shown are never written at another file's or
+    // another window's place.
+    struct CWindowState;
+    void SaveWindowState(CWindowState& state) const;
+    void RestoreWindowState(const CWindowState& state);
+    // Scrolls a hit far right into view with some characters before it.
+    void ScrollToHitColumn(int lineIndex);
+    // TRUE when the file still holds the bytes the window was read from; otherwise the
+    // user has been told and nothing may be written.
+    BOOL WindowUnchangedOnDisk();
     void DecideLineBreak(const unsigned char* data, unsigned int length);
     unsigned int UnitAt(const unsigned char* data, unsigned int index) const;
     int ReadBom(CFile& file);

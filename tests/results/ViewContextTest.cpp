@@ -11,6 +11,7 @@
 #include "framework/LxApp.h"
 #include "resource.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 
 using LxTest::DialogDriver;
@@ -83,6 +84,13 @@ protected:
         EXPECT_TRUE(driver.Acted());
         EXPECT_FALSE(driver.TimedOut());
         return result;
+    }
+
+    static CString PathLabel(const CString& path, int first, int last)
+    {
+        CString label;
+        label.Format(L" (&lines %d-%d)", first, last);
+        return path + label;
     }
 
     static CString FirstTextLine(CFileEdDlg& dialog)
@@ -180,6 +188,17 @@ TEST_F(ViewContext, TheWindowAtTheEndDisablesPageDownAndPageUpReachesLineOne)
         EXPECT_FALSE(Enabled(h, IDC_CONTEXT_PAGE_UP));
         EXPECT_TRUE(Enabled(h, IDC_CONTEXT_PAGE_DOWN));
     });
+
+    // A window whose last line is the file's last, break and all, reaches the end too:
+    // there is no empty page after it.
+    const CString exact = temp.Write(L"exact.txt", Lines(22, "\r\n"));
+    CFileEdDlg last(exact, HitOn(17, 5), nullptr, 1);
+    Run(last, [&](HWND h) {
+        EXPECT_EQ(12, last.m_nFirstLine);
+        EXPECT_EQ(22, last.m_nLastLine);
+        EXPECT_EQ(1, last.m_bAtEnd);
+        EXPECT_FALSE(Enabled(h, IDC_CONTEXT_PAGE_DOWN));
+    });
 }
 
 TEST_F(ViewContext, EditsAreWrittenBackInTheFilesEncodingAndLineBreaks)
@@ -243,6 +262,18 @@ TEST_F(ViewContext, AWindowCutAtTheBlockSizeKeepsItsUnshownBytesWhenSaved)
     expected.replace(40000 + 5, 3, "ABCD");
     EXPECT_EQ(expected.size(), ReadFile(path).size());
     EXPECT_TRUE(expected == ReadFile(path));
+
+    // A hit in the part of the window that is not shown is neither selected nor marked:
+    // lines 1 to 5, the hit 110001 bytes in.
+    g_NumDetailEntries = 2;
+    CFileEdDlg beyond(path, HitOn(3, 30000), nullptr, 1);
+    Run(beyond, [&](HWND h) {
+        EXPECT_LT(beyond.m_nStart + beyond.m_nShownBytes, beyond.m_nEnd);
+        CHARRANGE selection;
+        beyond.m_Text.GetSel(selection);
+        EXPECT_EQ(selection.cpMin, selection.cpMax);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_CONTEXT_MARKER)));
+    });
 }
 
 TEST_F(ViewContext, AWindowEndingAtALoneCrKeepsThatCrWhenSaved)
@@ -380,6 +411,200 @@ TEST_F(ViewContext, KeysOfTheTextInsertTabsPageAndEscCloses)
     ASSERT_EQ(1u, MessageBoxes().Shown().size());
     EXPECT_EQ(std::wstring(L"Save changes?"), MessageBoxes().Shown()[0].text.Str());
     EXPECT_EQ(23, dialog.m_nFirstLine);
+}
+
+TEST_F(ViewContext, AHitStepToAFileThatCannotBeReadKeepsTheWindowAndItsFile)
+{
+    const std::string plain = Lines(30, "\n");
+    const CString first = temp.Write(L"kept.txt", plain);
+    const CString second = temp.Write(L"gone.txt", plain);
+    ParentWindow parent;
+    CSearchListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL,
+                            RECT{0, 0, 300, 200}, parent.m_hWnd, 1002));
+    list.SetFormats(L"", L"", L"Line %3ld - ", L"Offset 0x%-6lx - ");
+    const CString hitText = L"Line   3 - L003 " MARK_FOUND_BEGIN L"abc" MARK_FOUND_END L" xyz";
+    list.AddString(MakeFileHeaderLine(first));
+    list.AddLine(CCachedHit(hitText, HitOn(3, 5)));
+    list.AddString(MakeFileHeaderLine(second));
+    list.AddLine(CCachedHit(hitText, HitOn(3, 5)));
+    ASSERT_TRUE(DeleteFileW(second));
+
+    CFileEdDlg dialog(first, HitOn(3, 5), nullptr, 1);
+    dialog.AttachList(1, &list);
+    EXPECT_EQ(IDOK, Run(dialog, [&](HWND h) {
+        dialog.m_Text.ReplaceSel(L"ABCD", TRUE);
+        MessageBoxes().QueueAnswer(IDNO);   // "Save changes?" before the step
+        EXPECT_EQ(0, dialog.NextHit());
+        ASSERT_EQ(2u, MessageBoxes().Shown().size());   // the question, then the file error
+        EXPECT_EQ(first, dialog.m_strPath);
+        EXPECT_EQ(1, dialog.m_nCurHit);
+        EXPECT_EQ(3, dialog.m_nNextHit);
+        EXPECT_TRUE(Enabled(h, IDC_CONTEXT_NEXT_HIT));
+        EXPECT_EQ(PathLabel(first, 1, 11), CWnd::TextOf(GetDlgItem(h, IDC_CONTEXT_LABEL)));
+        // The edits shown still belong to the first file and are saved there.
+        LxTest::Click(h, IDOK);
+    }));
+    std::string expected = plain;
+    expected.replace(expected.find("L003 abc") + 5, 3, "ABCD");
+    EXPECT_TRUE(expected == ReadFile(first));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(second));
+}
+
+TEST_F(ViewContext, EditsAreNotWrittenOverAFileChangedMeanwhile)
+{
+    const std::string plain = Lines(30, "\n");
+    const CString path = temp.Write(L"changed.txt", plain);
+    struct Case {
+        const char* what;
+        std::string changed;   // what another program writes while the dialog is open
+        bool saved;
+    } cases[] = {
+        {"a line put in before the window", "new line\n" + plain, false},
+        {"the window's own bytes", std::string(plain).replace(plain.find("L005"), 4, "X005"), false},
+        {"lines added after the window", plain + Lines(3, "\n", 31), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.Write(L"changed.txt", plain);
+        MessageBoxes().Clear();
+        CFileEdDlg dialog(path, HitOn(3, 5), nullptr, 1);
+        const int result = Run(dialog, [&](HWND h) {
+            dialog.m_Text.ReplaceSel(L"ABCD", TRUE);
+            temp.Write(L"changed.txt", c.changed);
+            LxTest::Click(h, IDOK);
+            // A refused save keeps the dialog open with the edits.
+            if (!c.saved) {
+                EXPECT_TRUE(IsWindowVisible(h));
+            }
+        });
+        std::string expected = c.changed;
+        if (c.saved) {
+            expected.replace(expected.find("L003 abc") + 5, 3, "ABCD");
+            EXPECT_EQ(IDOK, result);
+            EXPECT_TRUE(MessageBoxes().Shown().empty());
+        } else {
+            EXPECT_EQ(IDCANCEL, result);
+            ASSERT_EQ(1u, MessageBoxes().Shown().size());
+            EXPECT_EQ(path + L"\nwas changed by another program while it was shown.\nThe edits are not saved.",
+                      MessageBoxes().Shown()[0].text);
+        }
+        EXPECT_TRUE(expected == ReadFile(path));
+    }
+}
+
+TEST_F(ViewContext, AHitFarRightIsScrolledToWithFortyCharactersBeforeIt)
+{
+    std::string line;
+    for (int i = 0; i < 1100; ++i) line += (char)('a' + i % 26);
+    std::string text;
+    for (int k = 0; k < 5; ++k) text += line + "\n";
+    const CString path = temp.Write(L"wide.txt", text);
+    // Where a line's first character stands while nothing is scrolled.
+    int margin = 0;
+    {
+        CFileEdDlg dialog(path, HitOn(3, 30), nullptr, 1);
+        Run(dialog, [&](HWND) { margin = dialog.m_Text.PosFromChar(dialog.m_Text.LineIndex(2)).x; });
+    }
+    struct Case {
+        int column;
+        int firstShown;   // the character at the left edge; -1: not scrolled by the hit's rule
+    } cases[] = {{100, 60}, {500, 460}, {1030, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        CFileEdDlg dialog(path, HitOn(3, c.column), nullptr, 1);
+        Run(dialog, [&](HWND) {
+            CEditContext& t = dialog.m_Text;
+            const int lineIndex = t.LineIndex(2);
+            CHARRANGE selection;
+            t.GetSel(selection);
+            EXPECT_EQ(lineIndex + c.column, selection.cpMin);
+            if (c.firstShown >= 0)
+                EXPECT_EQ(margin, t.PosFromChar(lineIndex + c.firstShown).x);
+            else
+                EXPECT_NE(margin, t.PosFromChar(lineIndex + c.column - 40).x);   // 1030 modulo 1024 is 6
+            // The hit itself is in view.
+            RECT client;
+            GetClientRect(t.m_hWnd, &client);
+            const int x = t.PosFromChar(selection.cpMin).x;
+            EXPECT_GE(x, 0);
+            EXPECT_LT(x, client.right);
+        });
+    }
+}
+
+TEST_F(ViewContext, LayoutFollowsTheSizeAndTheMarkerStandsBesideTheHitLine)
+{
+    // More lines than the text shows at once, so that it can scroll.
+    g_NumDetailEntries = 40;
+    const CString path = temp.Write(L"layout.txt", Lines(120, "\r\n"));
+    CFileEdDlg dialog(path, HitOn(60, 5), nullptr, 1);
+    Run(dialog, [&](HWND h) {
+        const auto rectOf = [h](int id) {
+            RECT r;
+            GetWindowRect(GetDlgItem(h, id), &r);
+            MapWindowPoints(nullptr, h, (POINT*)&r, 2);
+            return r;
+        };
+        MINMAXINFO info = {};
+        SendMessageW(h, WM_GETMINMAXINFO, 0, (LPARAM)&info);
+        EXPECT_EQ(550, info.ptMinTrackSize.x);
+        EXPECT_EQ(400, info.ptMinTrackSize.y);
+
+        for (SIZE size : {SIZE{700, 500}, SIZE{1000, 640}}) {
+            SCOPED_TRACE(size.cx);
+            SetWindowPos(h, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+            RECT client;
+            GetClientRect(h, &client);
+            const RECT save = rectOf(IDOK);
+            const int w = save.right - save.left, bh = save.bottom - save.top;
+            const int gap = std::max(3, (int)(client.right - 5 * w) / 6);
+            int x = gap;
+            for (int id : {IDOK, IDCANCEL, IDC_CONTEXT_PAGE_UP, IDC_CONTEXT_PAGE_DOWN, ID_HELP}) {
+                SCOPED_TRACE(id);
+                const RECT r = rectOf(id);
+                EXPECT_EQ(x, r.left);
+                EXPECT_EQ(client.bottom - bh / 3, r.bottom);
+                x = r.right + gap;
+            }
+            const RECT text = rectOf(IDC_CONTEXT_TEXT);
+            EXPECT_EQ(text.left, client.right - text.right);
+            EXPECT_EQ(client.bottom - 2 * bh, text.bottom);
+            const RECT next = rectOf(IDC_CONTEXT_NEXT_HIT), prev = rectOf(IDC_CONTEXT_PREV_HIT);
+            const int hw = next.right - next.left;
+            EXPECT_EQ(text.right, next.right);
+            EXPECT_EQ(next.left - hw / 2, prev.right);
+            EXPECT_EQ(prev.left - hw, rectOf(IDC_CONTEXT_LABEL).right);
+
+            // The marker: just right of the text, level with the hit's line.
+            CHARRANGE selection;
+            dialog.m_Text.GetSel(selection);
+            const RECT marker = rectOf(IDC_CONTEXT_MARKER);
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, IDC_CONTEXT_MARKER)));
+            EXPECT_EQ(text.right + 1, marker.left);
+            EXPECT_EQ(text.top + dialog.m_Text.PosFromChar(selection.cpMin).y + 2, marker.top);
+        }
+        // Scrolling the text moves the marker with its line.
+        const int before = rectOf(IDC_CONTEXT_MARKER).top;
+        dialog.m_Text.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        CHARRANGE selection;
+        dialog.m_Text.GetSel(selection);
+        const int after = rectOf(IDC_CONTEXT_MARKER).top;
+        EXPECT_LT(after, before);
+        EXPECT_EQ(rectOf(IDC_CONTEXT_TEXT).top + dialog.m_Text.PosFromChar(selection.cpMin).y + 2, after);
+    });
+}
+
+TEST_F(ViewContext, TheLabelShowsThePathAsItIsAndItsKeyLeadsToTheText)
+{
+    const CString path = temp.Write(L"R&D.txt", Lines(12, "\n"));
+    CFileEdDlg dialog(path, HitOn(3, 5), nullptr, 1);
+    Run(dialog, [&](HWND h) {
+        CString shown(path);
+        shown.Replace(L"&", L"&&");
+        EXPECT_EQ(shown + L" (&lines 1-11)", CWnd::TextOf(GetDlgItem(h, IDC_CONTEXT_LABEL)));
+        EXPECT_EQ(GetDlgItem(h, IDC_CONTEXT_TEXT), GetWindow(GetDlgItem(h, IDC_CONTEXT_LABEL), GW_HWNDNEXT));
+    });
 }
 
 TEST_F(ViewContext, FindWrapsOnceAndReplaceAllReplacesEveryOccurrence)
