@@ -1,6 +1,7 @@
 #include "results/ViewContextDlg.h"
 #include "results/ResultsGlobals.h"
 #include "results/SearchListBox.h"
+#include "engine/EngineGlobals.h"
 #include "engine/TextHelpers.h"
 #include "files/Crc32.h"
 #include "files/DownLoadFile.h"
@@ -36,6 +37,17 @@ bool ParsePosition(const CString& text, RECT& rect)
     }
     rect = RECT{(LONG)values[0], (LONG)values[1], (LONG)values[2], (LONG)values[3]};
     return true;
+}
+
+// The length of the bytes without a UTF-8 sequence that the end cuts short.
+unsigned int CompleteUtf8Length(const unsigned char* data, unsigned int length)
+{
+    unsigned int lead = length;
+    while (lead > 0 && length - lead < 3 && (data[lead - 1] & 0xC0) == 0x80) --lead;
+    if (lead == 0) return length;
+    const unsigned char first = data[lead - 1];
+    const unsigned int need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return lead - 1 + need > length ? lead - 1 : length;
 }
 
 uint32_t CrcOf(const CByteString& bytes)
@@ -587,11 +599,15 @@ void CFileEdDlg::ShowPage(CFile& file)
     m_nShownBytes = 0;
     m_nFileCrc = 0;
     if (count > 0) {
-        if (count > kBlockSize) count = kBlockSize;
+        const bool cut = count > kBlockSize;
+        if (cut) count = kBlockSize;
         if (m_Buffer.size() < kBlockSize + 2) m_Buffer.assign(kBlockSize + 2, 0);
         file.Seek(m_nBomSize + m_nStart, CFile::begin);
         unsigned int got = file.Read(m_Buffer.data(), (unsigned int)count);
         got -= got % cs;
+        // A cut through a UTF-8 character would show its first bytes as a replacement
+        // character and write that back over them: the cut goes before the character.
+        if (cut && m_nTextEncoding == TE_UTF8) got = CompleteUtf8Length(m_Buffer.data(), got);
         // A window that ends at a lone CR of a CR LF file shows it without that CR; it is
         // still part of what the window is written back over.
         if (got >= (unsigned int)cs && m_LineBreak.GetLength() == 2 * cs && UnitAt(m_Buffer.data(), got / cs - 1) == '\r')

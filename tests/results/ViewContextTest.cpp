@@ -276,6 +276,29 @@ TEST_F(ViewContext, AWindowCutAtTheBlockSizeKeepsItsUnshownBytesWhenSaved)
     });
 }
 
+TEST_F(ViewContext, ACutThroughAUtf8CharacterLeavesTheCharacterWhole)
+{
+    // Lines of 40000 bytes; the window of lines 1 to 3 is cut at 102400 bytes, between the
+    // two bytes of an "\xC3\xA9" on line 3.
+    g_NumDetailEntries = 1;
+    std::string plain;
+    for (int k = 1; k <= 3; ++k) plain += "L00" + std::to_string(k) + " abc " + std::string(39990, 'x') + "\n";
+    plain.replace(102399, 2, "\xC3\xA9");
+    const CString path = temp.Write(L"cututf8.txt", plain);
+    MessageBoxes().QueueAnswer(IDYES);
+    CFileEdDlg dialog(path, HitOn(2, 5, 2), nullptr, 1);
+    Run(dialog, [&](HWND h) {
+        EXPECT_EQ(102399, dialog.m_nShownBytes);
+        EXPECT_LT(dialog.m_Text.GetTextW().Find(L'\xFFFD'), 0);
+        ASSERT_EQ(std::wstring(L"abc"), CString(dialog.m_Text.GetSelText()).Str());
+        dialog.m_Text.ReplaceSel(L"ABCD", TRUE);
+        SendMessageW(h, WM_COMMAND, IDC_CONTEXT_PAGE_UP, 0);   // any move saves first
+    });
+    std::string expected = plain;
+    expected.replace(40000 + 5, 3, "ABCD");
+    EXPECT_TRUE(expected == ReadFile(path));
+}
+
 TEST_F(ViewContext, AWindowEndingAtALoneCrKeepsThatCrWhenSaved)
 {
     const std::string plain = Lines(10, "\r\n") + "L011 abc xyz\r" + Lines(5, "\r\n", 12);
