@@ -4,6 +4,7 @@
 // the lines it was given.
 #include "app/LxDlg.h"
 #include "engine/EngineGlobals.h"
+#include "files/FilesGlobals.h"
 #include "framework/LxApp.h"
 #include "DialogDriver.h"
 #include "TestSupport.h"
@@ -266,6 +267,42 @@ TEST_F(RunDriverTest, ChainedScriptsRunAfterTheirScript)
     m_dlg->OnReplace();
     EXPECT_EQ("1 2", LxTest::ReadFile(a));
     EXPECT_EQ(1, m_dlg->m_bStopped);
+}
+
+TEST_F(RunDriverTest, RunCommandsThatRunNothing)
+{
+    const CString a = m_folder.Write(L"a.txt", "old");
+    m_dlg->m_bBatch = 1;
+    Item(L"old", L"new");
+    m_dlg->m_bNoReplace = 1;
+    m_dlg->OnReplace();
+    EXPECT_EQ("old", LxTest::ReadFile(a));
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+
+    m_dlg->m_bNoReplace = 0;
+    m_dlg->m_Options.m_bWriteToBackupDir = 1;
+    m_dlg->OnReplace();
+    EXPECT_EQ("old", LxTest::ReadFile(a));
+    ASSERT_EQ(1u, LxTest::MessageBoxes().Shown().size());
+    EXPECT_EQ(std::wstring(L"You must specify a backup directory when using the Write to Backup Dir Option."),
+              std::wstring(LxTest::MessageBoxes().Shown()[0].text.GetString()));
+    EXPECT_EQ(0, m_dlg->m_bReplaceRun);
+
+    // During a run both commands only ask it to stop.
+    for (int replace : {0, 1}) {
+        m_dlg->m_bStopped = 0;
+        g_bStopExtraction = 0;
+        m_dlg->m_nActiveRunCommand = 40004;
+        if (replace)
+            m_dlg->OnReplace();
+        else
+            m_dlg->OnSearch();
+        EXPECT_EQ(1, m_dlg->m_bStopped);
+        EXPECT_EQ(1, g_bStopExtraction);
+        EXPECT_EQ(0, m_dlg->m_nActiveRunCommand);
+    }
+    g_bStopExtraction = 0;
+    EXPECT_EQ("old", LxTest::ReadFile(a));
 }
 
 TEST_F(RunDriverTest, WholeWordTermsJoinedByAnd)
