@@ -229,6 +229,10 @@ void CLxDlg::WriteBackFile(CFile* report)
     CString backupTarget;
     if (!m_bClipboardMode && !m_strBackupBase.IsEmpty()) {
         const CString savedPath = m_strPath;
+        // An older backup that had to lose its protection to be replaced gets it back
+        // when the copy fails: it is still the copy the user has.
+        CString clearedTarget;
+        DWORD clearedAttributes = 0;
         try {
             CString base = m_strBackupBase;
             if (m_PathPairs.GetSize() > 0) {
@@ -249,8 +253,11 @@ void CLxDlg::WriteBackFile(CFile* report)
                 return;
             }
             const DWORD targetAttributes = ::GetFileAttributesW(target);
-            if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & kProtectedAttributes))
-                ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
+            if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & kProtectedAttributes) &&
+                ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL)) {
+                clearedTarget = target;
+                clearedAttributes = targetAttributes;
+            }
 
             if (m_Options.m_bWriteToBackupDir) {
                 m_pOutputFile->CopyTo(target);
@@ -274,6 +281,7 @@ void CLxDlg::WriteBackFile(CFile* report)
             backupTarget = target;
         } catch (const CException&) {
             // Without its backup the file is not touched.
+            if (!clearedTarget.IsEmpty()) ::SetFileAttributesW(clearedTarget, clearedAttributes);
             m_strPath = savedPath;
             ReportFileError(file.GetString(), report, IDS_RUN_ERROR_BACKUP);
             return;

@@ -245,6 +245,60 @@ TEST_F(ReplaceOutput, ProtectedFileGetsItsAttributeAndTimeBack)
     SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(ReplaceOutput, ProtectedFileAnsweredNoOrCancelStaysAsItWas)
+{
+    struct Case {
+        int button;
+        const char* content;
+        int stopped;
+        int accepted;
+    } cases[] = {{IDNO, "keep", 0, 0}, {IDCANCEL, "keep", 1, 0}, {IDC_KS_MESSAGE_YES_TO_ALL, "KEEP", 0, 1}};
+    for (const Case& c : cases) {
+        const CString file = m_folder.Write(L"hidden.txt", "keep");
+        SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        m_dlg->m_bProtectedAccepted = 0;
+        Replaced(file, "KEEP");
+        LxTest::DialogDriver driver([&](HWND dialog) { LxTest::Click(dialog, c.button); });
+        WriteBack();
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_EQ(c.content, LxTest::ReadFile(file)) << c.button;
+        EXPECT_EQ(c.stopped, m_dlg->m_bStopped) << c.button;
+        EXPECT_EQ(c.accepted, m_dlg->m_bProtectedAccepted) << c.button;
+        EXPECT_EQ((DWORD)(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                  GetFileAttributesW(file) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))
+            << c.button;
+        SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST_F(ReplaceOutput, AnOlderBackupThatCannotBeReplacedKeepsItsContentAndProtection)
+{
+    const CString root = m_folder.Path();
+    const CString file = m_folder.Write(L"data\\x.txt", "second");
+    const CString older = m_folder.Write(L"bak\\x.txt", "first");
+    SetFileAttributesW(older, FILE_ATTRIBUTE_READONLY);
+    m_dlg->m_strPath = root + L"data";
+    m_dlg->m_strBackupBase = root + L"bak";
+    for (int toBackupDir : {0, 1}) {
+        m_dlg->m_Options.m_bWriteToBackupDir = toBackupDir;
+        m_dlg->m_ResultsList.ResetContent();
+        // Another program has the older backup open and does not let it be replaced.
+        HANDLE other = CreateFileW(older, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, other);
+        Replaced(file, "SECOND");
+        WriteBack();
+        CloseHandle(other);
+        EXPECT_EQ("second", LxTest::ReadFile(file)) << toBackupDir;
+        EXPECT_EQ("first", LxTest::ReadFile(older)) << toBackupDir;
+        EXPECT_TRUE(GetFileAttributesW(older) & FILE_ATTRIBUTE_READONLY) << toBackupDir;
+        EXPECT_EQ(0, m_dlg->m_nFilesReplaced);
+        ASSERT_EQ(1u, Lines().size());
+        EXPECT_EQ(L"Error creating/writing file to backup directory x.txt", Lines()[0]);
+    }
+    SetFileAttributesW(older, FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(ReplaceOutput, SizeMismatchNeverWritesTheFile)
 {
     const CString file = m_folder.Write(L"x.txt", "abcdef");
