@@ -81,8 +81,9 @@ TEST_F(ListFilesTest, ArchiveMembersFollowTheFiles)
         EXPECT_NE(std::wstring::npos, lines[i].find(W(archive))) << i;
         EXPECT_NE(std::wstring::npos, lines[i].find(L" | ")) << i;
     }
-    EXPECT_NE(std::wstring::npos, lines[1].find(L"docs\\one.txt"));
-    EXPECT_NE(std::wstring::npos, lines[2].find(L"three.txt"));
+    // The member by its path inside the archive, not by where it would be extracted.
+    EXPECT_NE(std::wstring::npos, lines[1].find(W(archive) + L" | docs\\one.txt")) << lines[1];
+    EXPECT_NE(std::wstring::npos, lines[2].find(W(archive) + L" | three.txt")) << lines[2];
     EXPECT_EQ(L"\x01\x01" L"Found 3 files in 1 directories", lines[3]);
 }
 
