@@ -378,6 +378,11 @@ void CLxDlg::WriteBackFile(CFile* report)
             if (m_Options.m_bKeepFileTime) now.m_ftLastWrite = m_FileSnapshot.m_ftLastWrite;
             now.ApplyToFile(file);
         }
+        // Times that could not be set (the file held by another program for a moment)
+        // must not cost the file its protection.
+        if (attributesCleared && (::GetFileAttributesW(file) & kProtectedAttributes) !=
+                                     (m_FileSnapshot.m_dwAttributes & kProtectedAttributes))
+            ::SetFileAttributesW(file, m_FileSnapshot.m_dwAttributes);
     }
     if (!backupTarget.IsEmpty()) WriteUndoLine(backupTarget, file);
     resetPatternCounters();
