@@ -1,6 +1,8 @@
 #include "app/LxDlg.h"
 #include "app/AppGlobals.h"
 #include "app/CommandLineArgs.h"
+#include "app/CrashDump.h"
+#include "app/LxApplication.h"
 #include "app/UpdateCheck.h"
 #include "engine/EngineGlobals.h"
 #include "files/FilesGlobals.h"
@@ -8,6 +10,7 @@
 #include "framework/LxApp.h"
 #include "resource.h"
 #include <cwchar>
+#include <shellapi.h>
 #include <cstdlib>
 
 static const wchar_t kSettings[] = L"Settings";
@@ -27,6 +30,16 @@ static CString WithBackslash(CString path)
 {
     if (path.IsEmpty() || path[path.GetLength() - 1] != L'\\') path += L'\\';
     return path;
+}
+
+// The folder of the program's own file, with its backslash.
+static CString ProgramFolder()
+{
+    wchar_t module[MAX_PATH + 1] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+    CString path(module, n <= MAX_PATH ? (int)n : 0);
+    const int slash = path.ReverseFind(L'\\');
+    return slash >= 0 ? path.Left(slash + 1) : CString();
 }
 
 static bool FileExists(const wchar_t* path)
@@ -331,96 +344,92 @@ void CLxDlg::SaveSettings()
     m_bValidateFields = 1;
 }
 
-CCommandLineArgs* CLxDlg::ProcessCommandLine(const CString& scriptName, const wchar_t* commandLine)
-{
-    if (!commandLine || !*commandLine) return nullptr;
-    CCommandLineArgs* record = new CCommandLineArgs(commandLine);
-    const CString oldOutput = m_Options.m_strOutputFile;
-    const CString oldBackup = m_Options.m_strBackupPath;
-    CString path, mask, script = scriptName;
-    record->ApplyCommandLine(m_Item, path, mask, script, m_Options);
-    m_bCloseWhenDone = record->m_Flags[CCommandLineArgs::FlagQ];
-    // An o or b switch without value emptied the option; that counts as no change here.
-    const bool newOutput = !m_Options.m_strOutputFile.IsEmpty() && m_Options.m_strOutputFile != oldOutput;
-    const bool newBackup = !m_Options.m_strBackupPath.IsEmpty() && m_Options.m_strBackupPath != oldBackup;
-    const CString output = newOutput ? m_Options.m_strOutputFile : CString();
-    const CString backup = newBackup ? m_Options.m_strBackupPath : CString();
-    if (!script.IsEmpty()) {
-        const CString previousFile = m_Script.m_strFile;
-        m_Script.LoadScript(&m_Item, script);
-        if (!m_Script.m_strFile.IsEmpty()) {
-            const bool hasPairs = m_Script.m_PathMasks.GetSize() > 0;
-            m_bSearchFromScript = m_Item.m_strSearch.IsEmpty() && m_Script.HasSearchText();
-            m_bPathsFromScript = path.IsEmpty() && hasPairs;
-            m_bMasksFromScript = mask.IsEmpty() && hasPairs;
-            const CString reference = LoadText(IDS_USE_SCRIPT_FILE, L"Use Script file: ") + m_Script.m_strFile;
-            if (m_bSearchFromScript) {
-                m_Item.m_strSearch = reference;
-                m_Item.m_strReplace = reference;
-            }
-            if (m_bPathsFromScript) m_strPath = reference;
-            if (m_bMasksFromScript) m_strMask = reference;
-            if (m_Script.m_pOptions && newOutput) m_Script.m_pOptions->m_strOutputFile = output;
-        } else {
-            m_Script.m_strFile = previousFile;
-        }
-        if (m_Script.m_pOptions) m_Options = *m_Script.m_pOptions;
-    } else {
-        m_bSearchFromScript = m_bPathsFromScript = m_bMasksFromScript = 0;
-    }
-    if (!mask.IsEmpty()) m_strMask = mask;
-    if (!path.IsEmpty()) m_strPath = path;
-    if (newOutput) m_Options.m_strOutputFile = output;
-    if (newBackup) m_Options.m_strBackupPath = backup;
-    if (record->m_Flags[CCommandLineArgs::FlagR] && record->m_Flags[CCommandLineArgs::FlagN])
-        m_Options.m_nPromptMode = 2;
-    return record;
-}
-
-void CLxDlg::DoDataExchange(CDataExchange* pDX)
-{
-    CKSDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_LX_MASK_BROWSE, m_btnMaskBrowse);
-    DDX_Control(pDX, IDC_LX_PATH_BROWSE, m_btnPathBrowse);
-    DDX_Control(pDX, IDC_LX_SEARCH_BROWSE, m_btnSearchBrowse);
-    DDX_Control(pDX, IDC_LX_REPLACE_BROWSE, m_btnReplaceBrowse);
-    DDX_Control(pDX, IDC_LX_RESULTS_LABEL, m_stResultsLabel);
-    DDX_Control(pDX, IDC_LX_MASK, m_cbMask);
-    DDX_Control(pDX, IDC_LX_SEARCH, m_cbSearch);
-    DDX_Control(pDX, IDC_LX_REPLACE, m_cbReplace);
-    DDX_Control(pDX, IDC_LX_PATH, m_cbPath);
-    DDX_Control(pDX, IDC_LX_RESULTS_LIST, m_ResultsList);
-    DDX_Text(pDX, IDC_LX_MASK, m_strMask);
-    DDX_Text(pDX, IDC_LX_PATH, m_strPath);
-    DDX_Text(pDX, IDC_LX_SEARCH, m_strSearch);
-    DDX_Text(pDX, IDC_LX_REPLACE, m_strReplace);
-}
 
 BOOL CLxDlg::OnInitDialog()
 {
+    m_pCommandLine = ProcessCommandLine(CString(), m_pszInitCommandLine ? CString(m_pszInitCommandLine)
+                                                                        : GetCommandLineArguments());
     CKSDialog::OnInitDialog();
     // The program's other windows are owned by this one.
     if (CWinApp* app = LxGetApp())
         if (!app->m_hMainWnd || !::IsWindow(app->m_hMainWnd)) app->m_hMainWnd = m_hWnd;
-    // The fields keep their histories from the first moment, so that closing the window
-    // writes back what it showed.
-    struct History {
-        CKsComboBox* field;
-        const wchar_t* name;
-        CString* value;
-    } histories[4] = {
-        {&m_cbSearch, L"Search_string", &m_strSearch},
-        {&m_cbReplace, L"Replace_string", &m_strReplace},
-        {&m_cbMask, L"Mask", &m_strMask},
-        {&m_cbPath, L"Path", &m_strPath},
-    };
-    for (History& h : histories) {
-        h.field->SetHistoryOptions(m_nMaxItemsSaved, m_bAutoFillCombos, 1, 1, 0);
-        h.field->LoadHistory(kSettings, h.name, h.value, 0);
-        h.field->SetWindowText(*h.value);
+
+    m_ResultsList.m_clrFound = m_crStringColor;
+    m_ResultsList.m_clrSelectedHit = m_crSelectedFoundColor;
+    m_ResultsList.m_clrFileHeader = m_crFileColor;
+    if (m_ResultsList.m_hWnd) ::InvalidateRect(m_ResultsList.m_hWnd, nullptr, TRUE);
+    m_ResultsList.m_bTreeMode = m_bShowTree;
+    m_ResultsList.m_bStartCollapsed = m_bLoadTreeClosed;
+    m_ResultsList.m_bShowFileInfo = m_Options.m_bShowFileDateSize;
+    m_ResultsList.m_bAutoScroll = m_bScrollResults;
+
+    HINSTANCE module = ::GetModuleHandleW(nullptr);
+    HICON large = (HICON)::LoadImageW(module, MAKEINTRESOURCEW(IDI_LX_WINDOW), IMAGE_ICON,
+                                      ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), LR_SHARED);
+    HICON small = (HICON)::LoadImageW(module, MAKEINTRESOURCEW(IDI_LX_WINDOW), IMAGE_ICON,
+                                      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    if (large) SendMessage(WM_SETICON, ICON_BIG, (LPARAM)large);
+    if (small) SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)small);
+
+    m_ResultsList.SetFormats(m_Options.m_strBeforeHit, m_Options.m_strAfterHit, m_Options.m_strLinePrefix,
+                             m_Options.m_strBinaryPrefix);
+
+    CKsComboBox* fields[4] = {&m_cbSearch, &m_cbReplace, &m_cbMask, &m_cbPath};
+    for (CKsComboBox* field : fields) field->SetHistoryOptions(m_nMaxItemsSaved, m_bAutoFillCombos, 1, 1, 0);
+    InitHistories();
+
+    PlaceWindow();
+    CreateStatusBar();
+    if (!CreateToolBar()) return -1;
+    MakeRoomForBars();
+    LayoutControls();
+
+    if (m_Menu.LoadMenu(IDR_MAIN_MENU)) {
+        ::SetMenu(m_hWnd, m_Menu.m_hMenu);
+        m_Menu.SetImagesFromToolBar(&m_ToolBar, IDR_MAIN_TOOLBAR);
+    }
+    ::DragAcceptFiles(m_hWnd, TRUE);
+    if (g_InstanceNumber != 0) {
+        CString title;
+        title.Format(L"%s:%d", (const wchar_t*)GetWindowText(), (int)g_InstanceNumber);
+        SetWindowText(title);
+    }
+    InstallCrashHandler(1);
+    if (m_pCommandLine) StartCommandLineRun();
+    m_strSearch = m_cbSearch.GetWindowText();
+    UpdateScriptInUse();
+    if (m_bScriptInUse) {
+        m_Script.LoadScript(&m_Item, m_Script.m_strFile);
+        UpdateFilterPane();
     }
     InitCommands();
     return TRUE;
+}
+
+void CLxDlg::InitHistories()
+{
+    const CCommandLineArgs* record = m_pCommandLine;
+    // An s switch with an empty value keeps its empty search: the run then lists files.
+    const bool emptySearchSwitch = record && record->m_Flags[CCommandLineArgs::FlagS] &&
+                                   !record->m_Flags[CCommandLineArgs::FlagR] &&
+                                   !record->m_Flags[CCommandLineArgs::FlagT] && m_Item.m_strSearch.IsEmpty();
+    m_cbSearch.LoadHistory(kSettings, L"Search_string", &m_Item.m_strSearch, 0);
+    if (emptySearchSwitch) m_Item.m_strSearch.Empty();
+    if (m_cbSearch.GetCount() == 0 && !record) {
+        m_Item.m_strSearch = LoadText(IDS_DEFAULT_SEARCH_TEXT, L"Search");
+        m_cbSearch.SetWindowText(m_Item.m_strSearch);
+    }
+    m_cbReplace.LoadHistory(kSettings, L"Replace_string", &m_Item.m_strReplace, 0);
+    m_cbMask.LoadHistory(kSettings, L"Mask", &m_strMask, 0);
+    if (m_cbMask.GetCount() == 0 && !record) {
+        m_strMask = LoadText(IDS_DEFAULT_MASK_TEXT, L"*.txt;*.hlp");
+        m_cbMask.SetWindowText(m_strMask);
+    }
+    m_cbPath.LoadHistory(kSettings, L"Path", &m_strPath, 0);
+    if (m_cbPath.GetCount() == 0 && !record) {
+        CLxApp* lx = dynamic_cast<CLxApp*>(LxGetApp());
+        m_cbPath.SetWindowText(lx ? lx->m_strProgramFolder : ProgramFolder());
+    }
 }
 
 void CLxDlg::OnCancel()
@@ -448,6 +457,18 @@ BOOL CLxDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
         OnClose();
         result = 0;
         return TRUE;
+    }
+    // The window's initialisation, layout and hand-over messages.
+    switch (msg) {
+    case WM_COPYDATA:
+        result = OnCopyData((HWND)wParam, (const COPYDATASTRUCT*)lParam);
+        return TRUE;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) LayoutControls();
+        result = 0;
+        return TRUE;
+    default:
+        break;
     }
     if (OnCommandsMessage(msg, wParam, lParam, result)) return TRUE;
     return CKSDialog::OnMessage(msg, wParam, lParam, result);

@@ -8,6 +8,7 @@
 #include "ui/KSDialog.h"
 #include "app/KsComboBox.h"
 #include "app/KsToolBar.h"
+#include "app/StatusBar.h"
 #include "app/FileListCache.h"
 #include "engine/SearchItem.h"
 #include "engine/SearchOptions.h"
@@ -15,18 +16,14 @@
 #include "results/SearchListBox.h"
 #include <shellapi.h>
 
+#include "ui/OrvoMenu.h"
+
 class CDownLoadFile;
 class CCommandLineArgs;
 class CFile;
 class CFileListBuilder;
 class CProgressDlg;
 class COptSheet;
-
-// The framework's status bar: two panes, messages and the filter indicator.
-class CStatusBar : public CWnd {
-public:
-    CStatusBar() = default;
-};
 
 class CLxDlg : public CKSDialog {
 public:
@@ -90,10 +87,6 @@ public:
     // history fields and the process-wide copies; writes "Max Items Saved" (with every
     // setting) and "One Instance" to the profile when they changed.
     void ApplyOptionsSheet(const COptSheet& sheet);
-    // Stand-ins until the layout and the field rules provide them (empty bodies in
-    // LxDlgOptions.cpp): the window laid out again, the status bar's filter pane.
-    void LayoutControls();
-    void UpdateFilterPane();
     // ---- end of the options sheet ----
 
     // Idle (no run active): writes the settings and ends the dialog. During a run: asks
@@ -175,6 +168,45 @@ public:
     void EditFavoriteScript(const CString& file);   // the script editor on a file
     // Seam for tests: the shell's "explore" of a folder.
     static void (*s_pExploreFolder)(const CString& folder);
+
+    // ---- Initialisation, layout, field rules and the command-line hand-over ----
+    // (LxDlg.cpp, LxDlgLayout.cpp, LxDlgFields.cpp, LxDlgCommandLine.cpp)
+    // Arranges the controls for the window's size; nothing before the fields exist.
+    void LayoutControls();
+    // The width of the label column in pixels (measured once).
+    int GetLabelWidth();
+    // The status bar's pane 1 shows "Filter" while a filter is in force.
+    void UpdateFilterPane();
+    // Whether a filter is in force (the script's own options or the dialog's).
+    bool IsFilterActive() const;
+    // m_bScriptInUse from m_strSearch.
+    void UpdateScriptInUse();
+    // Shows the script in the fields, or (without a script file) takes the fields and
+    // empties those that hold a script reference.
+    void ShowScriptInFields();
+    // Puts text at the top of the field's list (at most one script reference there).
+    void PushHistory(CKsComboBox& field, const CString& text);
+    // The script editor on a script file; on OK it becomes the dialog's script.
+    void EditScriptFile(const CString& fileName);
+    // Shows the members in the fields and posts the run command of m_pCommandLine, which
+    // it then deletes.
+    void StartCommandLineRun();
+    // WM_COPYDATA: a command line handed over by a second instance; ignored during a run.
+    LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
+    // "Use Script file: " as the string table has it.
+    static CString ScriptReferencePrefix();
+    // Steps of the initialisation: the four histories with the first-start texts, the
+    // stored window rectangle (or centred), the two bars, and the children moved below
+    // the toolbar. CreateToolBar is FALSE when the toolbar cannot be made or loaded.
+    void InitHistories();
+    void PlaceWindow();
+    void CreateStatusBar();
+    BOOL CreateToolBar();
+    void MakeRoomForBars();
+    // The window's owner-drawn menu (menu 112 with the toolbar's images).
+    OrvoMenu m_Menu;
+    // The command line the initialisation applies; null: the process's own.
+    const wchar_t* m_pszInitCommandLine = nullptr;
 
     CButton m_btnMaskBrowse;
     CButton m_btnPathBrowse;
@@ -387,9 +419,15 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
+    // Every pass of the modal loop: the toolbar's buttons follow the command-UI rules.
+    BOOL ContinueModal() override;
+
 private:
     void ReadProfile();
 };
+
+// The prefix's length when text is longer than prefix and starts with it (exactly), else 0.
+int MatchTextPrefix(const wchar_t* prefix, const CString& text);
 
 // Reads Flags "Binary Search" and "Binary Replace" into the item's two binary blocks:
 // n bytes become n / 2 UTF-16 characters (a last odd byte is dropped); a missing or empty

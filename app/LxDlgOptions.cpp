@@ -125,5 +125,3 @@ void CLxDlg::ApplyOptionsSheet(const COptSheet& sheet)
     UpdateFilterPane();
 }
 
-void CLxDlg::LayoutControls() {}
-void CLxDlg::UpdateFilterPane() {}

@@ -175,7 +175,7 @@ void CDialog::RunModalLoop(HWND owner)
     const bool tellOwner = !(GetStyle() & DS_NOIDLEMSG);
     bool idle = true;
     MSG msg;
-    while (m_bContinueModal && m_hWnd) {
+    while (m_hWnd && ContinueModal()) {
         if (idle && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (showOnIdle) {
                 ::ShowWindow(m_hWnd, SW_SHOWNORMAL);

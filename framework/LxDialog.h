@@ -63,6 +63,9 @@ protected:
     virtual BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // After the window is gone (m_hWnd is null): a modeless window may delete itself here.
     virtual void PostNcDestroy() {}
+    // Asked on every pass of the modal loop whether it goes on; a dialog may do its idle
+    // work here (refresh its toolbar). The default answers whether EndDialog was called.
+    virtual BOOL ContinueModal() { return m_bContinueModal ? TRUE : FALSE; }
 
     // The modal sequence with the creation step of the caller's choice: the step makes
     // the window from the template with the owner as parent and returns FALSE when no

@@ -482,3 +482,22 @@
 #define IDC_SCR_SEARCH_COMMENT      1113
 #define IDC_SCR_REPLACE_COMMENT     1114
 // ---- end of the script editor ----
+
+// ---- main window fields, layout, toolbar and status bar ----
+#define IDR_MAIN_TOOLBAR_LARGE      128
+#define IDI_LX_WINDOW               2
+#define IDS_ENTER_VALID_PATH        2041
+#define IDS_ENTER_VALID_MASK        2042
+#define IDS_DIFFERENT_SCRIPTS       2152
+#define IDS_SCRIPTS_BOTH_OR_NEITHER 2155
+#define IDS_MASK_ONLY_FROM_SCRIPT   2156
+#define IDS_NO_SEARCH_IN_SCRIPT     2157
+#define IDS_NO_PATHS_IN_SCRIPT      2158
+#define IDS_BACKUP_SAME_AS_PATH     2163
+#define IDS_DEFAULT_SEARCH_TEXT     2164
+#define IDS_DEFAULT_MASK_TEXT       2165
+#define ID_INDICATOR_FILTER         59143
+#define ID_LX_TOOLBAR               0xE800
+#define ID_LX_STATUSBAR             0xE801
+#define LX_HELP_CUSTOMIZE_TOOLBAR   0x2008F
+// ---- end of the main window fields ----

@@ -402,9 +402,11 @@ TEST_F(MainWindowTest, CloseWritesFieldsHistoriesAndPosition)
     EXPECT_EQ(CString(L"typed"), dlg.m_strSearch);
     EXPECT_EQ(CString(L"typed"), Str(L"Settings", L"Search_string"));
     EXPECT_EQ(CString(L"C:\\typed"), Str(L"Settings", L"Path"));
-    // The loaded entries are written back as the list holds them.
-    EXPECT_EQ(CString(L"first"), Str(L"Settings", L"Search_string1"));
-    EXPECT_EQ(CString(L"second"), Str(L"Settings", L"Search_string2"));
+    // The loaded entries are written back as the list holds them, below the text that
+    // was set in the field (a text set on a field joins its list).
+    EXPECT_EQ(CString(L"typed"), Str(L"Settings", L"Search_string1"));
+    EXPECT_EQ(CString(L"first"), Str(L"Settings", L"Search_string2"));
+    EXPECT_EQ(CString(L"second"), Str(L"Settings", L"Search_string3"));
     EXPECT_EQ(CString(L"*.txt"), Str(L"Settings", L"Mask1"));
     RECT stored = ParseWindowPosition(Str(L"Options", L"Window Position", L""));
     EXPECT_GT(stored.right - stored.left, 0);
