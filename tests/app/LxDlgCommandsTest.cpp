@@ -391,8 +391,9 @@ TEST_F(CommandsTest, SearchFieldChangesFollowTheScriptReference)
     SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LX_SEARCH, CBN_EDITCHANGE), (LPARAM)dlg.m_cbSearch.m_hWnd);
     EXPECT_EQ(CString(L"Use Script file: C:\\a.lxs"), dlg.m_strSearch);
     EXPECT_EQ(1, dlg.m_bScriptInUse);
-    dlg.m_cbSearch.SendMessage(CB_ADDSTRING, 0, (LPARAM)L"plain");
-    dlg.m_cbSearch.SendMessage(CB_SETCURSEL, 0);
+    // (The reference set above joined the field's list: "plain" is not the only entry.)
+    const LRESULT plain = dlg.m_cbSearch.SendMessage(CB_ADDSTRING, 0, (LPARAM)L"plain");
+    dlg.m_cbSearch.SendMessage(CB_SETCURSEL, (WPARAM)plain);
     SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LX_SEARCH, CBN_SELCHANGE), (LPARAM)dlg.m_cbSearch.m_hWnd);
     EXPECT_EQ(CString(L"plain"), dlg.m_strSearch);
     EXPECT_EQ(0, dlg.m_bScriptInUse);
