@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the program under Wine.
-# Usage: scripts/run-lx.sh [args...]
-# With arguments: runs lx64 with them and waits for it to end.
-# Without: starts lx64, waits until its main window is there, closes it as a user would
-# (the close message, so it writes its settings back) and waits for the process to end.
-# Fails when the window does not appear or the process does not end in time
+# Usage: scripts/run-lx.sh [--window | args...]
+# Without arguments: makes a small sample folder in the build folder, runs an unattended
+# search over it from the command line (the u switch: no window, the report goes to
+# the file of the o switch) and prints the report. Fails when the program fails or
+# writes no report.
+# --window: starts lx64, waits until its main window is there, closes it as a user
+# would (the close message, so it writes its settings back) and waits for the process
+# to end; fails when the window does not appear or the process does not end in time
 # (LX_START_TIMEOUT and LX_EXIT_TIMEOUT seconds, default 15 each).
+# Other arguments: runs lx64 with them and waits for it to end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -24,7 +28,39 @@ cleanup() {
 trap cleanup EXIT
 lx_wine_start
 
-if [ $# -gt 0 ]; then
+if [ $# -eq 0 ]; then
+  sample="$LX_BUILD/sample"
+  report="$LX_BUILD/sample-report.txt"
+  rm -rf "$sample" "$report"
+  mkdir -p "$sample/notes"
+  printf 'The quick brown fox\r\njumps over the lazy dog.\r\n' >"$sample/fox.txt"
+  printf 'Nothing to see here.\r\n' >"$sample/plain.txt"
+  printf 'A fox in a sub-folder,\r\nand another fox.\r\n' >"$sample/notes/more.txt"
+  printf 'fox, but not a text file\r\n' >"$sample/skip.log"
+  win_sample=$(wine winepath -w "$sample" 2>/dev/null | tr -d '\r')
+  win_report=$(wine winepath -w "$report" 2>/dev/null | tr -d '\r')
+  echo "Unattended search for \"fox\" in $win_sample (*.txt, with sub-folders)"
+  rc=0
+  case "$win_sample$win_report" in
+    *" "*) echo "the sample folder's path must not hold blanks: $win_sample" >&2; exit 1 ;;
+  esac
+  wine "$LX_BUILD/lx64.exe" "/sfox" "/p$win_sample\\;*.txt" /d "/o$win_report" /u </dev/null || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "lx64 exited with $rc" >&2
+    exit 1
+  fi
+  if [ ! -s "$report" ]; then
+    echo "lx64 wrote no report ($report)" >&2
+    exit 1
+  fi
+  echo "---- report ($report) ----"
+  # The report is ANSI text with CR LF line ends.
+  iconv -f CP1252 -t UTF-8 "$report" 2>/dev/null | tr -d '\r' || tr -d '\r' <"$report"
+  echo "---- end of report ----"
+  exit 0
+fi
+
+if [ "$1" != "--window" ]; then
   rc=0
   wine "$LX_BUILD/lx64.exe" "$@" || rc=$?
   echo "lx64 exited with $rc"
