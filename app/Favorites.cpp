@@ -257,7 +257,7 @@ void COrgFavsDlg::OnEdit()
 
 void COrgFavsDlg::EditScript(const CString& file)
 {
-    if (CLxDlg* main = dynamic_cast<CLxDlg*>(m_pParentWnd)) main->EditFavoriteScript(file);
+    if (CLxDlg* main = dynamic_cast<CLxDlg*>(m_pParentWnd)) main->EditScriptFile(file);
 }
 
 void COrgFavsDlg::OnDelete()

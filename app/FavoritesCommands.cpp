@@ -58,23 +58,23 @@ void CLxDlg::OnFavorite(UINT id)
     } else {
         m_Script.m_strFile = file;
         m_Script.LoadScript(&m_Item, file);
-        ShowScriptReference();
+        ShowScriptInFields();
     }
     if (favorite.m_PathMasks.GetSize() == 2) {
         m_strPath = favorite.m_PathMasks[0];
         m_strMask = favorite.m_PathMasks[1];
         if (!oneItem) {
-            PutFieldText(m_cbMask, m_strMask);
-            PutFieldText(m_cbPath, m_strPath);
+            PushHistory(m_cbMask, m_strMask);
+            PushHistory(m_cbPath, m_strPath);
         }
     }
     if (oneItem) {
         if (favorite.m_pOptions) m_Options = *favorite.m_pOptions;
-        PutFieldText(m_cbReplace, m_strReplace);
-        PutFieldText(m_cbMask, m_strMask);
-        PutFieldText(m_cbSearch, m_strSearch);
-        PutFieldText(m_cbPath, m_strPath);
-        OnSearchTextChanged();
+        PushHistory(m_cbReplace, m_strReplace);
+        PushHistory(m_cbMask, m_strMask);
+        PushHistory(m_cbSearch, m_strSearch);
+        PushHistory(m_cbPath, m_strPath);
+        UpdateScriptInUse();
     }
     UpdateFilterPane();
     if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);

@@ -159,13 +159,8 @@ public:
     // Touch.
     void OnTouchSelected();
 
-    // Stand-ins for operations other parts of the window provide: each does the least
-    // that keeps the commands correct until the real one is wired in.
-    void PutFieldText(CKsComboBox& field, const CString& text);   // the field shows text
-    void ShowScriptReference();        // "Use Script file: " in the fields the script fills
-    void OnSearchTextChanged();        // the search field changed
-    void RunScriptEditor();            // the script editor on a copy of m_Script
-    void EditFavoriteScript(const CString& file);   // the script editor on a file
+    // The script editor on a copy of m_Script; on OK the copy becomes the script.
+    void RunScriptEditor();
     // Seam for tests: the shell's "explore" of a folder.
     static void (*s_pExploreFolder)(const CString& folder);
 

@@ -103,13 +103,13 @@ const CommandEntry kCommands[] = {
     {IDC_LX_RESULTS_LIST, IDC_LX_RESULTS_LIST, LBN_DBLCLK, [](CLxDlg& d, UINT) { d.OnResultsDoubleClick(); }, true},
     {IDC_LX_SEARCH, IDC_LX_SEARCH, CBN_EDITCHANGE, [](CLxDlg& d, UINT) {
          d.m_strSearch = d.m_cbSearch.GetWindowText();
-         d.OnSearchTextChanged();
+         d.UpdateScriptInUse();
      }, false},
     {IDC_LX_SEARCH, IDC_LX_SEARCH, CBN_SELCHANGE, [](CLxDlg& d, UINT) {
          const int index = (int)d.m_cbSearch.SendMessage(CB_GETCURSEL);
          if (index < 0) return;
          d.m_strSearch = d.m_cbSearch.GetItemText(index);
-         d.OnSearchTextChanged();
+         d.UpdateScriptInUse();
      }, false},
 };
 
@@ -585,8 +585,8 @@ void CLxDlg::OnSwapStrings()
 {
     m_strReplace = m_cbReplace.GetWindowText();
     m_strSearch = m_cbSearch.GetWindowText();
-    PutFieldText(m_cbReplace, m_strSearch);
-    PutFieldText(m_cbSearch, m_strReplace);
+    PushHistory(m_cbReplace, m_strSearch);
+    PushHistory(m_cbSearch, m_strReplace);
 }
 
 void CLxDlg::OnExploreFolder()
@@ -661,65 +661,4 @@ void CLxDlg::OnAbout()
 void CLxDlg::OnCustomizeToolbar()
 {
     if (m_ToolBar.m_hWnd && ::IsWindow(m_ToolBar.m_hWnd)) m_ToolBar.SendMessage(TB_CUSTOMIZE);
-}
-
-// ---------------------------------------------------------------------------------------
-// Stand-ins for the field rules.
-
-void CLxDlg::PutFieldText(CKsComboBox& field, const CString& text)
-{
-    if (!field.m_hWnd) return;
-    field.SendMessage(CB_SHOWDROPDOWN, FALSE);
-    if (text.IsEmpty()) return;
-    const CString prefix = LoadText(IDS_USE_SCRIPT_FILE, L"Use Script file: ");
-    const bool reference = text.GetLength() > prefix.GetLength() && text.Left(prefix.GetLength()) == prefix;
-    int found = -1;
-    if (reference) {
-        found = (int)field.SendMessage(CB_FINDSTRING, (WPARAM)-1, (LPARAM)(const wchar_t*)prefix);
-    } else {
-        for (int i = 0; i < field.GetCount(); ++i)
-            if (field.GetItemText(i) == text) { found = i; break; }
-    }
-    if (found >= 0) field.SendMessage(CB_DELETESTRING, (WPARAM)found);
-    field.SendMessage(CB_INSERTSTRING, 0, (LPARAM)(const wchar_t*)text);
-    field.SendMessage(CB_SETCURSEL, 0);
-}
-
-void CLxDlg::ShowScriptReference()
-{
-    if (m_Script.m_strFile.IsEmpty()) {
-        m_strReplace = m_cbReplace.GetWindowText();
-        m_strMask = m_cbMask.GetWindowText();
-        m_strSearch = m_cbSearch.GetWindowText();
-        m_strPath = m_cbPath.GetWindowText();
-        const CString prefix = LoadText(IDS_USE_SCRIPT_FILE, L"Use Script file: ");
-        CKsComboBox* fields[4] = {&m_cbReplace, &m_cbMask, &m_cbSearch, &m_cbPath};
-        for (CKsComboBox* field : fields) {
-            const CString text = field->GetWindowText();
-            if (text.GetLength() > prefix.GetLength() && text.Left(prefix.GetLength()) == prefix)
-                field->SetWindowText(L"");
-        }
-        return;
-    }
-    const CString reference = LoadText(IDS_USE_SCRIPT_FILE, L"Use Script file: ") + m_Script.m_strFile;
-    m_bScriptInUse = 0;
-    if (m_Script.HasSearchText()) {
-        m_cbSearch.SetWindowText(reference);
-        m_cbReplace.SetWindowText(reference);
-        m_strSearch = m_strReplace = reference;
-        m_bScriptInUse = 1;
-        m_bSearchFromScript = 1;
-    }
-    if (m_Script.m_PathMasks.GetSize() > 0) {
-        m_cbMask.SetWindowText(reference);
-        m_cbPath.SetWindowText(reference);
-        m_strMask = m_strPath = reference;
-    }
-    UpdateFilterPane();
-}
-
-void CLxDlg::OnSearchTextChanged()
-{
-    const CString prefix = LoadText(IDS_USE_SCRIPT_FILE, L"Use Script file: ");
-    m_bScriptInUse = m_strSearch.GetLength() > prefix.GetLength() && m_strSearch.Left(prefix.GetLength()) == prefix;
 }

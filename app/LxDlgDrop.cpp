@@ -97,8 +97,8 @@ void CLxDlg::OnDropFiles(HDROP drop)
                     m_strPath = path.Left(slash + 1);
                 }
             }
-            PutFieldText(m_cbMask, m_strMask);
-            PutFieldText(m_cbPath, m_strPath);
+            PushHistory(m_cbMask, m_strMask);
+            PushHistory(m_cbPath, m_strPath);
         } else if (count > 1) {
             CStringArray paths;
             for (UINT i = 0; i < count; ++i) {
@@ -116,7 +116,7 @@ void CLxDlg::OnDropFiles(HDROP drop)
             WriteDropScript(file, paths);
             m_Script.m_strFile = file;
             m_Script.LoadScript(&m_Item, file);
-            ShowScriptReference();
+            ShowScriptInFields();
         }
     } catch (const CException& e) {
         e.ReportError();
@@ -163,7 +163,5 @@ void CLxDlg::RunScriptEditor()
     editor.m_pSheet = nullptr;
     if (result != IDOK) return;
     m_Script.CopyFrom(editor.m_Script);
-    ShowScriptReference();
+    ShowScriptInFields();
 }
-
-void CLxDlg::EditFavoriteScript(const CString&) {}
