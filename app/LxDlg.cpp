@@ -169,6 +169,7 @@ CLxDlg::CLxDlg(CWnd* parent) : CKSDialog(IDD_LX_DIALOG, parent)
     m_Script.m_pTemplateOptions = &m_Options;
     m_bUpdateLibraryPresent = IsUpdateLibraryPresent() ? 1 : 0;
     ReadProfile();
+    SetResultsHost(&m_ResultsHost);
 }
 
 void CLxDlg::ReadProfile()
@@ -246,6 +247,7 @@ void CLxDlg::ReadProfile()
 
 CLxDlg::~CLxDlg()
 {
+    if (GetResultsHost() == &m_ResultsHost) SetResultsHost(nullptr);
     delete[] m_pPairIndex;
     m_pPairIndex = nullptr;
     delete m_pCommandLine;

@@ -14,6 +14,7 @@
 #include "engine/SearchOptions.h"
 #include "files/SearchScript.h"
 #include "results/SearchListBox.h"
+#include "app/LxDlgResultsHost.h"
 #include <shellapi.h>
 
 #include "ui/OrvoMenu.h"
@@ -257,6 +258,8 @@ public:
     int m_nClearFlags = 0;
     CString m_strRestInDir;
     CFileListCache m_FileListCache;
+    // What every results list reads of this window (registered while the window exists).
+    CLxDlgResultsHost m_ResultsHost{this};
     int* m_pPairIndex = nullptr;
     CDownLoadFile* m_pOriginalFile = nullptr;
     CDownLoadFile* m_pTempFileA = nullptr;

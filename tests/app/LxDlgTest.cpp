@@ -458,3 +458,31 @@ TEST_F(MainWindowTest, CloseDuringARunOnlyStopsIt)
 }
 
 }  // namespace
+
+// Every results list reads the hex-editor command and the run's search paths from the
+// main window while it exists, and nothing of it once it is gone.
+TEST_F(MainDialogTest, ResultsListsReadTheWindowsSettingsWhileItExists)
+{
+    {
+        CLxDlg dlg;
+        ASSERT_EQ(GetResultsHost(), &dlg.m_ResultsHost);
+        dlg.m_strBinaryEditor = L"\"C:\\hex\\hexed.exe\" %1";
+        dlg.m_strPath = L"C:\\data;C:\\more";
+        CString pathText;
+        CStringArray scriptPaths;
+        EXPECT_FALSE(GetResultsHost()->GetSearchPathSource(pathText, scriptPaths));
+        EXPECT_EQ(pathText, CString(L"C:\\data;C:\\more"));
+        EXPECT_EQ(GetResultsHost()->GetBinaryEditorCommand(), dlg.m_strBinaryEditor);
+
+        dlg.m_bPathsFromScript = 1;
+        dlg.m_Script.m_PathMasks.Add(L"C:\\a\\");
+        dlg.m_Script.m_PathMasks.Add(L"*.txt");
+        dlg.m_Script.m_PathMasks.Add(L"D:\\b\\");
+        dlg.m_Script.m_PathMasks.Add(L"*.c");
+        EXPECT_TRUE(GetResultsHost()->GetSearchPathSource(pathText, scriptPaths));
+        ASSERT_EQ(scriptPaths.GetSize(), 2);
+        EXPECT_EQ(scriptPaths[0], CString(L"C:\\a\\"));
+        EXPECT_EQ(scriptPaths[1], CString(L"D:\\b\\"));
+    }
+    EXPECT_EQ(GetResultsHost(), nullptr);
+}
