@@ -3,6 +3,7 @@
 // buttons, the command keys, the status-line prompts and tooltips, and the small
 // handlers that need nothing beyond the dialog's own members.
 #include "app/LxDlg.h"
+#include "app/Favorites.h"
 #include "app/UpdateCheck.h"
 #include "files/FilesGlobals.h"
 #include "files/FolderUtils.h"
@@ -325,6 +326,8 @@ void CLxDlg::InitCommands()
 {
     if (!m_hWnd) return;
     ::DragAcceptFiles(m_hWnd, TRUE);
+    // The favourites of the folder join the Favorites popup of the window's menu.
+    if (HMENU popup = GetFavoritesPopup()) BuildFavoritesMenu(popup, GetFavoritesPattern());
     if (t_keyWindow && !::IsWindow(t_keyWindow)) ReleaseKeyHook();
     if (!t_keyHook) {
         t_keyHook = ::SetWindowsHookExW(WH_GETMESSAGE, CommandKeyHook, nullptr, ::GetCurrentThreadId());

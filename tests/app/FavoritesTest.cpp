@@ -275,3 +275,16 @@ TEST_F(FavoritesTest, OrganizerDeletesEditsAndRenames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FavoritesTest, TheWindowListsTheFavoritesWhenItOpens)
+{
+    WriteFavorite(L"early.lxs", "[Search]\r\na\r\n");
+    CLxDlg& dlg = Dlg();
+    HMENU popup = dlg.GetFavoritesPopup();
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(CString(L"&1 early"), GetMenuItemText(popup, ID_FAVORITE_FIRST + 1));
+}
+
+}  // namespace
