@@ -5,6 +5,7 @@
 #include "framework/LxFile.h"
 #include "framework/LxPrintDialog.h"
 #include "resource.h"
+#include "TestPrinter.h"
 #include <winspool.h>
 
 namespace {
@@ -217,72 +218,6 @@ TEST_F(RunReport, NoFileSearchedShowsTheDialogUnlessQuiet)
     }
 }
 
-const char kReportPpd[] =
-    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-    "*LanguageEncoding: ISOLatin1\n*PCFileName: \"LXATEST.PPD\"\n*Manufacturer: \"Lexarion\"\n"
-    "*Product: \"(Lexarion Report Test)\"\n*ModelName: \"Lexarion Report Test\"\n"
-    "*NickName: \"Lexarion Report Test\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-    "*ColorDevice: False\n*DefaultColorSpace: Gray\n*TTRasterizer: Type42\n*DefaultResolution: 300dpi\n"
-    "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n"
-    "*PageSize Letter/US Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
-    "*CloseUI: *PageSize\n*DefaultImageableArea: Letter\n*ImageableArea Letter/US Letter: \"18 36 594 756\"\n"
-    "*DefaultPaperDimension: Letter\n*PaperDimension Letter/US Letter: \"612 792\"\n";
-
-// A PostScript printer of the test's own, made the default one, whose port is a file;
-// removed again at the end, the old default given back.
-class DefaultFilePrinter {
-public:
-    explicit DefaultFilePrinter(const CString& output)
-    {
-        m_name.Format(L"Lexarion Report Printer %lu", GetCurrentProcessId());
-        wchar_t old[512];
-        DWORD size = 512;
-        if (GetDefaultPrinterW(old, &size)) m_oldDefault = old;
-        wchar_t folder[MAX_PATH];
-        DWORD needed = 0;
-        if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, (LPBYTE)folder, sizeof folder, &needed)) return;
-        const CString ppd = CString(folder) + L"\\3\\lxatest.ppd";
-        CreateDirectoryW(CString(folder) + L"\\3", nullptr);
-        try {
-            LxWriteWholeFile(ppd, kReportPpd, strlen(kReportPpd));
-        } catch (const CFileException&) {
-            return;
-        }
-        DRIVER_INFO_3W driver = {};
-        driver.cVersion = 3;
-        driver.pName = (LPWSTR)L"Wine PostScript Driver";
-        driver.pDriverPath = (LPWSTR)L"wineps.drv";
-        driver.pDataFile = (LPWSTR)ppd.GetString();
-        driver.pConfigFile = (LPWSTR)L"wineps.drv";
-        if (!AddPrinterDriverExW(nullptr, 3, (LPBYTE)&driver, APD_COPY_NEW_FILES) &&
-            GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED)
-            return;
-        PRINTER_INFO_2W printer = {};
-        printer.pPrinterName = (LPWSTR)m_name.GetString();
-        printer.pPortName = (LPWSTR)output.GetString();
-        printer.pDriverName = (LPWSTR)L"Wine PostScript Driver";
-        printer.pPrintProcessor = (LPWSTR)L"WinPrint";
-        printer.pDatatype = (LPWSTR)L"RAW";
-        HANDLE handle = AddPrinterW(nullptr, 2, (LPBYTE)&printer);
-        if (!handle) return;
-        ClosePrinter(handle);
-        m_bAdded = SetDefaultPrinterW(m_name) != FALSE;
-    }
-    ~DefaultFilePrinter()
-    {
-        if (!m_oldDefault.IsEmpty()) SetDefaultPrinterW(m_oldDefault);
-        HANDLE handle = nullptr;
-        PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (OpenPrinterW((LPWSTR)m_name.GetString(), &handle, &access)) {
-            DeletePrinter(handle);
-            ClosePrinter(handle);
-        }
-    }
-    bool m_bAdded = false;
-    CString m_name;
-    CString m_oldDefault;
-};
-
 // The glyph names the PostScript shows, letters and blanks, in order.
 std::string ShownGlyphs(const std::string& ps)
 {
@@ -300,7 +235,7 @@ std::string ShownGlyphs(const std::string& ps)
 TEST_F(RunReport, PrinterReportGoesToTheDefaultPrinterThroughATemporaryFile)
 {
     const CString printed = m_folder / L"printed.ps";
-    DefaultFilePrinter printer(printed);
+    DefaultFilePrinter printer(printed, L"Report");
     if (!printer.m_bAdded) GTEST_SKIP() << "no PostScript printer could be added";
 
     m_dlg->m_Options.m_strOutputFile = L"default printer";
