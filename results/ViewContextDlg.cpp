@@ -825,54 +825,41 @@ void CFileEdDlg::PageUp()
 
 int CFileEdDlg::NextHit()
 {
-    if (m_bBusy) return 0;
-    m_bBusy = 1;
-    SaveIfChanged(TRUE);
-    int moved = 0;
-    if (m_pList) {
-        int index = m_nNextHit;
-        CString path;
-        CCachedHit record;
-        if (m_pList->NextContextHit(&index, path, record) && record.m_Hits.GetSize() > 0) {
-            CWindowState before;
-            SaveWindowState(before);
-            TakeHit(path, record.m_Hits[0]);
-            ComputeLineWindow();
-            if (LoadWindow()) {
-                m_nPrevHit = m_nCurHit;
-                m_nCurHit = m_nNextHit;
-                m_nNextHit = index;
-                EnableHitButtons();
-                moved = 1;
-            } else {
-                // The hit's file cannot be read: the window stays, and so do the steps.
-                RestoreWindowState(before);
-            }
-        }
-    }
-    m_bBusy = 0;
-    return moved;
+    return StepHit(1);
 }
 
 int CFileEdDlg::PrevHit()
+{
+    return StepHit(0);
+}
+
+int CFileEdDlg::StepHit(int forward)
 {
     if (m_bBusy) return 0;
     m_bBusy = 1;
     SaveIfChanged(TRUE);
     int moved = 0;
     if (m_pList) {
-        int index = m_nPrevHit;
+        int index = forward ? m_nNextHit : m_nPrevHit;
         CString path;
         CCachedHit record;
-        if (m_pList->PrevContextHit(&index, path, record) && record.m_Hits.GetSize() > 0) {
+        const int found = forward ? m_pList->NextContextHit(&index, path, record)
+                                  : m_pList->PrevContextHit(&index, path, record);
+        if (found && record.m_Hits.GetSize() > 0) {
             CWindowState before;
             SaveWindowState(before);
             TakeHit(path, record.m_Hits[0]);
             ComputeLineWindow();
             if (LoadWindow()) {
-                m_nNextHit = m_nCurHit;
-                m_nCurHit = m_nPrevHit;
-                m_nPrevHit = index;
+                if (forward) {
+                    m_nPrevHit = m_nCurHit;
+                    m_nCurHit = m_nNextHit;
+                    m_nNextHit = index;
+                } else {
+                    m_nNextHit = m_nCurHit;
+                    m_nCurHit = m_nPrevHit;
+                    m_nPrevHit = index;
+                }
                 EnableHitButtons();
                 moved = 1;
             } else {

@@ -143,6 +143,8 @@ private:
     struct CWindowState;
     void SaveWindowState(CWindowState& state) const;
     void RestoreWindowState(const CWindowState& state);
+    // One step to the next (forward 1) or previous hit of the results list.
+    int StepHit(int forward);
     // Scrolls a hit far right into view with some characters before it.
     void ScrollToHitColumn(int lineIndex);
     // TRUE when the file still holds the bytes the window was read from; otherwise the
