@@ -72,12 +72,7 @@ BOOL CScrPathMaskPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
 
 void CScrPathMaskPage::SetColumnWidths()
 {
-    if (!m_List.m_hWnd) return;
-    RECT client;
-    ::GetClientRect(m_List.m_hWnd, &client);
-    const int width = (client.right - client.left - ::GetSystemMetrics(SM_CXVSCROLL)) / 2;
-    m_List.SendMessage(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(width, 0));
-    m_List.SendMessage(LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(width, 0));
+    FitTwoColumns(m_List);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -46,6 +46,16 @@ CScriptDlg* EditorOfPage(CPropertyPage* page)
     return editor ? (CScriptDlg*)::GetPropW(editor, kEditorProp) : nullptr;
 }
 
+void FitTwoColumns(CWnd& list)
+{
+    if (!list.m_hWnd) return;
+    RECT client;
+    ::GetClientRect(list.m_hWnd, &client);
+    const int width = (client.right - client.left - ::GetSystemMetrics(SM_CXVSCROLL)) / 2;
+    list.SendMessage(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(width, 0));
+    list.SendMessage(LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(width, 0));
+}
+
 BOOL ForwardHelpKeyToEditor(CWnd* page, const MSG* msg)
 {
     if (!page || !page->m_hWnd || !msg || msg->message != WM_KEYDOWN || msg->wParam != VK_F1) return FALSE;

@@ -85,3 +85,5 @@ BOOL ForwardOkCancelToEditor(CWnd* page, WPARAM wParam);
 BOOL ForwardHelpKeyToEditor(CWnd* page, const MSG* msg);
 // The editor that holds a page (null while the page is on no editor's sheet).
 CScriptDlg* EditorOfPage(CPropertyPage* page);
+// The two columns of a page's list share its width beside the vertical scroll bar.
+void FitTwoColumns(CWnd& list);
