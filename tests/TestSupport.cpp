@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "framework/LxApp.h"
 #include <windows.h>
 #include <functional>
 #include <string>
@@ -157,6 +158,20 @@ void RemoveFolderLink(const CString& link)
     if (!UnixPath(link, ul)) return;
     std::string cmd = std::string("rm -f \"") + ul + "\"";
     RunUnix(L"Z:\\bin\\rm", cmd, [&] { return GetFileAttributesW(link) == INVALID_FILE_ATTRIBUTES; });
+}
+
+OwnProfile::OwnProfile(const wchar_t* label) : m_saved(LxGetApp()->m_pszProfileName)
+{
+    static int counter = 0;
+    CString name;
+    name.Format(L"LX32 %s %lu.%d", label, GetCurrentProcessId(), ++counter);
+    LxGetApp()->SetProfileName(name);
+}
+
+OwnProfile::~OwnProfile()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, LxGetApp()->GetRegistryBase());
+    LxGetApp()->SetProfileName(m_saved);
 }
 
 }  // namespace LxTest

@@ -56,4 +56,18 @@ bool MakeFolderLink(const CString& link, const CString& target);
 // Removes the link itself, never what it points at.
 void RemoveFolderLink(const CString& link);
 
+// A registry profile of this process's own for the object's life, named by the label,
+// the process and a counter, so that nothing a test stores meets another test's; the
+// profile is removed and the earlier one given back at the end.
+class OwnProfile {
+public:
+    explicit OwnProfile(const wchar_t* label);
+    ~OwnProfile();
+    OwnProfile(const OwnProfile&) = delete;
+    OwnProfile& operator=(const OwnProfile&) = delete;
+
+private:
+    CString m_saved;
+};
+
 }  // namespace LxTest

@@ -15,25 +15,9 @@ namespace {
 
 // The tests run in parallel processes that share the registry: every value of a test
 // goes to a profile of this process's own, removed afterwards.
-class OwnProfile {
+class OwnProfile : public LxTest::OwnProfile {
 public:
-    OwnProfile() : m_saved(LxGetApp()->m_pszProfileName)
-    {
-        static int counter = 0;
-        CString name;
-        name.Format(L"LX32 progress test %lu.%d", GetCurrentProcessId(), ++counter);
-        LxGetApp()->SetProfileName(name);
-    }
-    ~OwnProfile()
-    {
-        RegDeleteTreeW(HKEY_CURRENT_USER, LxGetApp()->GetRegistryBase());
-        LxGetApp()->SetProfileName(m_saved);
-    }
-    OwnProfile(const OwnProfile&) = delete;
-    OwnProfile& operator=(const OwnProfile&) = delete;
-
-private:
-    CString m_saved;
+    OwnProfile() : LxTest::OwnProfile(L"progress test") {}
 };
 
 // A small visible top-level window standing for the main dialog.

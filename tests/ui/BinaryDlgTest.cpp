@@ -27,23 +27,9 @@ const wchar_t kPrependEnglish[] =
 
 // A profile of this process's own: the dialog's rectangle and the remembered script
 // file never meet another test's.
-class OwnProfile {
+class OwnProfile : public LxTest::OwnProfile {
 public:
-    OwnProfile() : m_saved(LxGetApp()->m_pszProfileName)
-    {
-        static int counter = 0;
-        CString name;
-        name.Format(L"LX32 binary dialog test %lu.%d", GetCurrentProcessId(), ++counter);
-        LxGetApp()->SetProfileName(name);
-    }
-    ~OwnProfile()
-    {
-        RegDeleteTreeW(HKEY_CURRENT_USER, LxGetApp()->GetRegistryBase());
-        LxGetApp()->SetProfileName(m_saved);
-    }
-
-private:
-    CString m_saved;
+    OwnProfile() : LxTest::OwnProfile(L"binary dialog test") {}
 };
 
 std::wstring Text(HWND dialog, int id)

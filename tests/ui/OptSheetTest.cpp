@@ -14,23 +14,9 @@ using LxTest::DialogDriver;
 
 namespace {
 
-class OwnProfile {
+class OwnProfile : public LxTest::OwnProfile {
 public:
-    OwnProfile() : m_saved(LxGetApp()->m_pszProfileName)
-    {
-        static int counter = 0;
-        CString name;
-        name.Format(L"LX32 options sheet test %lu.%d", GetCurrentProcessId(), ++counter);
-        LxGetApp()->SetProfileName(name);
-    }
-    ~OwnProfile()
-    {
-        RegDeleteTreeW(HKEY_CURRENT_USER, LxGetApp()->GetRegistryBase());
-        LxGetApp()->SetProfileName(m_saved);
-    }
-
-private:
-    CString m_saved;
+    OwnProfile() : LxTest::OwnProfile(L"options sheet test") {}
 };
 
 HWND CurrentPage(HWND sheet)

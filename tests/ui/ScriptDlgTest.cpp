@@ -3,6 +3,7 @@
 // script's items, path/mask pairs and advanced settings; the item comment dialog.
 #include "ui/ScriptDlg.h"
 #include "DialogDriver.h"
+#include "ListWindow.h"
 #include "TestSupport.h"
 #include "engine/SearchItem.h"
 #include "engine/SearchOptions.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using LxTest::Click;
+using LxTest::ControlKey;
 using LxTest::DialogDriver;
 using LxTest::MessageBoxes;
 
@@ -32,41 +34,9 @@ const wchar_t kSaveChanges[] = L"Save changes?";
 
 // A profile of this process's own: the editor's rectangle and "Script Checkboxes" never
 // meet another test's.
-class OwnProfile {
+class OwnProfile : public LxTest::OwnProfile {
 public:
-    OwnProfile() : m_saved(LxGetApp()->m_pszProfileName)
-    {
-        static int counter = 0;
-        CString name;
-        name.Format(L"LX32 script editor test %lu.%d", GetCurrentProcessId(), ++counter);
-        LxGetApp()->SetProfileName(name);
-    }
-    ~OwnProfile()
-    {
-        RegDeleteTreeW(HKEY_CURRENT_USER, LxGetApp()->GetRegistryBase());
-        LxGetApp()->SetProfileName(m_saved);
-    }
-
-private:
-    CString m_saved;
-};
-
-class ControlKey {
-public:
-    explicit ControlKey(bool down)
-    {
-        GetKeyboardState(m_saved);
-        BYTE state[256];
-        memcpy(state, m_saved, sizeof state);
-        state[VK_CONTROL] = down ? 0x80 : 0;
-        SetKeyboardState(state);
-    }
-    ~ControlKey() { SetKeyboardState(m_saved); }
-    ControlKey(const ControlKey&) = delete;
-    ControlKey& operator=(const ControlKey&) = delete;
-
-private:
-    BYTE m_saved[256];
+    OwnProfile() : LxTest::OwnProfile(L"script editor test") {}
 };
 
 // The editor with the user's part in the nested dialogs played by the test.
