@@ -257,7 +257,9 @@ void COrgFavsDlg::OnEdit()
 
 void COrgFavsDlg::EditScript(const CString& file)
 {
-    if (CLxDlg* main = dynamic_cast<CLxDlg*>(m_pParentWnd)) main->EditScriptFile(file);
+    // The edited file is loaded as the window's script on OK: not while a run uses it.
+    CLxDlg* main = dynamic_cast<CLxDlg*>(m_pParentWnd);
+    if (main && main->m_bStopped) main->EditScriptFile(file);
 }
 
 void COrgFavsDlg::OnDelete()

@@ -30,6 +30,9 @@ HMENU CLxDlg::GetFavoritesPopup() const
 
 void CLxDlg::OnFavorite(UINT id)
 {
+    // Loading a favourite replaces the item and the script that a run in progress is
+    // working through; the favourite waits until the run is over.
+    if (!m_bStopped) return;
     CString name;
     if (HMENU popup = GetFavoritesPopup()) {
         const CString text = GetMenuItemText(popup, id);

@@ -78,6 +78,12 @@ int CLxDlg::WriteDropScript(const wchar_t* fileName, const CStringArray& paths)
 
 void CLxDlg::OnDropFiles(HDROP drop)
 {
+    // A run reads the fields' settings and walks the script's items while it pumps
+    // messages: a drop then would pull the items from under it. It is finished unused.
+    if (!m_bStopped) {
+        ::DragFinish(drop);
+        return;
+    }
     if (m_hWnd) ::SetActiveWindow(m_hWnd);
     const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     try {

@@ -162,6 +162,16 @@ TEST_F(FavoritesTest, ChoosingASeveralItemFavoriteMakesItTheScript)
     EXPECT_EQ(CString(L"*.h"), dlg.m_cbMask.GetWindowText());
     EXPECT_EQ(1, dlg.m_Options.m_bSearchSubdirs);
 
+    // During a run the script it walks is not replaced by another favourite.
+    WriteFavorite(L"two.lxs", "[Search]\r\nx\r\n[Search]\r\ny\r\n");
+    BuildFavoritesMenu(GetSubMenu(bar, 4), dlg.GetFavoritesPattern());
+    dlg.m_bStopped = 0;
+    Command(ID_FAVORITE_FIRST + 1);
+    Command(ID_FAVORITE_FIRST + 2);
+    dlg.m_bStopped = 1;
+    EXPECT_EQ(file, dlg.m_Script.m_strFile);
+    EXPECT_EQ(3, dlg.m_Script.m_Items.GetSize());
+
     // A favourite that cannot be read any more: one message, and nothing changes.
     DeleteFileW(file);
     LxTest::MessageBoxes().Clear();

@@ -109,6 +109,24 @@ TEST_F(CommandsTest, DroppingSeveralItemsMakesTheExplorerScript)
     EXPECT_EQ(0, dlg.m_bScriptInUse);
 }
 
+// A run walks the script's items while it pumps messages; a drop then must not replace
+// them (an explorer script has none) nor change the fields.
+TEST_F(CommandsTest, ADropDuringARunChangesNothing)
+{
+    CLxDlg& dlg = Dlg();
+    const CString folder = Temp().MakeFolder(L"Busy") + L"\\";
+    const CString file = Temp().Write(L"Busy\\c.txt", "x");
+    const CString scriptBefore = dlg.m_Script.m_strFile;
+    const CString pathBefore = dlg.m_cbPath.GetWindowText();
+    dlg.m_bStopped = 0;
+    dlg.OnDropFiles(MakeDrop({folder, file}));
+    dlg.OnDropFiles(MakeDrop({folder}));
+    dlg.m_bStopped = 1;
+    EXPECT_EQ(scriptBefore, dlg.m_Script.m_strFile);
+    EXPECT_EQ(pathBefore, dlg.m_cbPath.GetWindowText());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Temp() / L"EXPLORER.LXS"));
+}
+
 TEST_F(CommandsTest, ScriptWithCtrlDumpsTheFields)
 {
     // The Script command with the editor cancelled at once.
