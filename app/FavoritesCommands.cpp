@@ -85,6 +85,10 @@ void CLxDlg::OnFavorite(UINT id)
 
 void CLxDlg::OnAddToFavorites()
 {
+    // The fields are taken into the item, and a run in progress reads that item's
+    // replace text at every hit (during a script run the item is the script item's
+    // stage): adding waits until the run is over.
+    if (!m_bStopped) return;
     CAdd2FavsDlg namer(GetFavoritesPattern(), this);
     if (namer.DoModal() != IDOK) return;
     ::CreateDirectoryW(m_strFavoritesPath, nullptr);

@@ -192,6 +192,17 @@ TEST_F(FavoritesTest, AddingStoresTheFieldsAndAsksBeforeOverwriting)
     dlg.m_cbPath.SetWindowText(L"C:\\Src");
     dlg.m_Options.m_bSearchSubdirs = 0;
     dlg.m_Item.m_nTotalHits = 5;
+    {
+        // During a run the fields stay out of the item the run replaces with.
+        dlg.m_Item.m_strReplace = L"running";
+        dlg.m_bStopped = 0;
+        LxTest::DialogDriver refuse([](HWND window) { LxTest::Click(window, IDCANCEL); });
+        Command(ID_FAVORITES_ADD);
+        dlg.m_bStopped = 1;
+        EXPECT_FALSE(refuse.Acted());
+        EXPECT_EQ(CString(L"running"), dlg.m_Item.m_strReplace);
+        EXPECT_EQ(CString(L"C:\\Src"), dlg.m_cbPath.GetWindowText());
+    }
     LxTest::DialogDriver driver([](HWND window) {
         SetDlgItemTextW(window, IDC_FAVORITES_NAME, L"mine");
         LxTest::Click(window, IDOK);
