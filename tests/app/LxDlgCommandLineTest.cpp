@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 #include "resource.h"
+#include "app/CommandLineArgs.h"
+#include "files/SearchScript.h"
 #include <string>
 
 namespace {
@@ -73,6 +75,109 @@ TEST_F(HandOverTest, TextBeyondTheGivenBytesIsNeverRead)
         path = Text(window, IDC_LX_MASK);
     }));
     EXPECT_EQ(std::wstring(L"*.ab"), std::wstring(path));
+}
+
+
+// The record applied to the dialog's members, without a window.
+class CommandLineRecordTest : public MainWindowFixture {
+protected:
+    CString SaveScript(const wchar_t* name, const wchar_t* output)
+    {
+        CSearchScript script;
+        CSearchItem* item = new CSearchItem;
+        item->m_strSearch = L"from-script";
+        script.m_Items.Add(item);
+        script.m_PathMasks.Add(L"C:\\script-path\\");
+        script.m_PathMasks.Add(L"*.scr");
+        if (output) {
+            script.m_pOptions = new CSearchOptions;
+            script.m_pOptions->m_strOutputFile = output;
+        } else {
+            script.m_bNoOwnOptions = 1;
+        }
+        const CString file = m_temp / name;
+        EXPECT_TRUE(script.SaveScript(file));
+        return file;
+    }
+    static int Process(CLxDlg& dlg, const CString& line)
+    {
+        CCommandLineArgs* record = dlg.ProcessCommandLine(CString(), line);
+        if (!record) return 0;
+        delete record;
+        return 1;
+    }
+    LxTest::TempFolder m_temp;
+};
+
+TEST_F(CommandLineRecordTest, ReplaceWithNoQuestionsSetsPromptModeTwoOnlyWithBothSwitches)
+{
+    struct Case {
+        const wchar_t* line;
+        int promptMode;
+    } cases[] = {
+        {L"/sa /rb /n /pC:\\x;*.txt", 2},
+        {L"/sa /rb /pC:\\x;*.txt", 0},
+        {L"/sa /n /pC:\\x;*.txt", 0},
+    };
+    for (const Case& c : cases) {
+        CLxDlg dlg;
+        dlg.m_Options.m_nPromptMode = 0;
+        ASSERT_EQ(1, Process(dlg, c.line)) << c.line;
+        EXPECT_EQ(c.promptMode, dlg.m_Options.m_nPromptMode) << c.line;
+    }
+    CLxDlg dlg;
+    EXPECT_EQ(0, Process(dlg, L""));
+}
+
+TEST_F(CommandLineRecordTest, AScriptGivesWhatTheSwitchesLeaveOpenAndTheOutputSwitchWins)
+{
+    const CString plain = SaveScript(L"plain.lxs", nullptr);
+    {
+        // The s value is the search; the script gives only its pairs.
+        CLxDlg dlg;
+        ASSERT_EQ(1, Process(dlg, L"/sown /c\"" + plain + L"\""));
+        EXPECT_EQ(0, dlg.m_bSearchFromScript);
+        EXPECT_EQ(1, dlg.m_bPathsFromScript);
+        EXPECT_EQ(1, dlg.m_bMasksFromScript);
+        EXPECT_EQ(std::wstring(L"own"), std::wstring(dlg.m_Item.m_strSearch));
+        EXPECT_EQ(std::wstring(L"Use Script file: " + plain), std::wstring(dlg.m_strPath));
+        EXPECT_EQ(std::wstring(L"Use Script file: " + plain), std::wstring(dlg.m_strMask));
+    }
+    {
+        // Without s the script's items are the search; a p switch keeps the path its own.
+        CLxDlg dlg;
+        ASSERT_EQ(1, Process(dlg, L"/pC:\\given;*.g /c\"" + plain + L"\""));
+        EXPECT_EQ(1, dlg.m_bSearchFromScript);
+        EXPECT_EQ(0, dlg.m_bPathsFromScript);
+        EXPECT_EQ(0, dlg.m_bMasksFromScript);
+        EXPECT_EQ(std::wstring(L"Use Script file: " + plain), std::wstring(dlg.m_Item.m_strSearch));
+        EXPECT_EQ(std::wstring(L"Use Script file: " + plain), std::wstring(dlg.m_Item.m_strReplace));
+        EXPECT_EQ(0, dlg.m_strPath.Find(L"C:\\given"));
+        EXPECT_EQ(std::wstring(L"*.g"), std::wstring(dlg.m_strMask));
+    }
+    const CString withOptions = SaveScript(L"options.lxs", L"C:\\script-out.txt");
+    {
+        CLxDlg dlg;
+        ASSERT_EQ(1, Process(dlg, L"/c\"" + withOptions + L"\" /oC:\\switch-out.txt"));
+        ASSERT_NE(nullptr, dlg.m_Script.m_pOptions);
+        EXPECT_EQ(std::wstring(L"C:\\switch-out.txt"), std::wstring(dlg.m_Script.m_pOptions->m_strOutputFile));
+        EXPECT_EQ(std::wstring(L"C:\\switch-out.txt"), std::wstring(dlg.m_Options.m_strOutputFile));
+    }
+    {
+        CLxDlg dlg;
+        ASSERT_EQ(1, Process(dlg, L"/c\"" + withOptions + L"\""));
+        EXPECT_EQ(std::wstring(L"C:\\script-out.txt"), std::wstring(dlg.m_Options.m_strOutputFile));
+    }
+    {
+        // A script that cannot be loaded: its loader says so, the flags stay 0 and the
+        // rest of the command line applies.
+        CLxDlg dlg;
+        ASSERT_EQ(1, Process(dlg, L"/sown /pC:\\rest;*.r /c\"" + (m_temp / L"missing.lxs") + L"\""));
+        EXPECT_EQ(0, dlg.m_bSearchFromScript + dlg.m_bPathsFromScript + dlg.m_bMasksFromScript);
+        EXPECT_TRUE(dlg.m_Script.m_strFile.IsEmpty());
+        EXPECT_EQ(std::wstring(L"*.r"), std::wstring(dlg.m_strMask));
+        EXPECT_FALSE(LastMessage().IsEmpty());
+    }
 }
 
 }  // namespace
