@@ -347,6 +347,9 @@ public:
     // Copies the n bytes of data and the rest of the input to the output unchanged.
     void CopyPassUnchanged(const unsigned char* data, int n);
     int m_nSavedSkipRestOfFile = 0;
+    // The byte in front of the current buffer, read with the buffer before it, for the
+    // whole-word test of a word at the buffer's start; -1 at the file's start.
+    int m_nWordBefore = -1;
     // The script files chained to the current script, each run in turn.
     void RunChainedScripts(int replace);
     // The options' values that the engine, the archive code and the list read during a run.

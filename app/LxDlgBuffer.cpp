@@ -361,6 +361,7 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
     const bool utf16 = mode == TE_UTF16LE;
     int hits = 0;
     bool stoppedScan = false;
+    unsigned char* deferFrom = nullptr;
 
     if (m_Item.m_bUsePattern) {
         CSearcher* searcher = m_Item.GetSearcher(mode);
@@ -479,7 +480,9 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
                     }
                 }
                 if (wholeWord) {
-                    if (matchedBefore == 0 && charStart - start > u && word[charStart[-u - 1]]) {
+                    if (matchedBefore == 0 &&
+                        (charStart - start > u ? word[charStart[-u - 1]]
+                                               : charStart == start && m_nWordBefore >= 0 && word[m_nWordBefore])) {
                         p = charStart + 1;
                         matched = 0;
                         continue;
@@ -488,6 +491,17 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
                         p = p - last + 1;
                         matched = 0;
                         continue;
+                    }
+                    // A word that ends this buffer may go on in the next one: it is left to
+                    // that buffer, which then starts one character before it so that the
+                    // character in front can be judged too.
+                    if (matched == last && p >= end - 1 && keep > 0) {
+                        unsigned char* resume = p - last - u - 1;
+                        if (resume < w) resume = w;
+                        if (resume > start) {
+                            deferFrom = resume;
+                            break;
+                        }
                     }
                 }
                 m_nHitLine = m_nLineCount;
@@ -508,7 +522,10 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
         }
     }
 
-    if (!stoppedScan && !m_bStopped) {
+    if (!stoppedScan && !m_bStopped && deferFrom) {
+        if (m_pOutputFile) WritePassOutput(report, w, (int)(deferFrom - w), WriteTail);
+        m_nOverlap = -(int)(end - deferFrom);
+    } else if (!stoppedScan && !m_bStopped) {
         const int rest = (int)(end - w);
         if (rest < keep)
             m_nOverlap = -rest;
@@ -596,6 +613,7 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
                 return false;
             }
             if (!m_bStopped && m_pProgress) m_pProgress->Advance(n);
+            if (m_nBufferOffset == 0) m_nWordBefore = -1;
             int replaced = 0;
             const int hits = SearchBuffer(report, n, (char*)data, &replaced);
             if (m_bStopped && m_pProgress) m_pProgress->DestroyWindow();
@@ -618,6 +636,12 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
                 } catch (const CFileException&) {
                     ReportFileError(m_strCurrentFile.GetString(), report, IDS_RUN_ERROR_SEEKING);
                     return false;
+                }
+                {
+                    // The next buffer starts at n + m_nOverlap; its whole-word test needs
+                    // the character in front, whose low byte is u + 1 bytes back.
+                    const int front = n + m_nOverlap - (m_nTextMode == TE_UTF16LE ? 2 : 1);
+                    m_nWordBefore = front >= 0 ? data[front] : -1;
                 }
                 m_nBufferOffset += m_nOverlap;
                 continue;

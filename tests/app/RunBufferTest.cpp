@@ -210,6 +210,24 @@ TEST_F(RunPassTest, OccurrenceAcrossTwoBuffersIsFoundOnce)
     }
 }
 
+// A whole word that fills a buffer's last bytes is judged by the byte that follows it in
+// the next buffer, and by the byte before it when the next buffer starts at it.
+TEST_F(RunPassTest, WholeWordAtTheEndOfAFullBuffer)
+{
+    Item(L"hello", L"HI", 1, 1);
+    const std::string lead(1018, 'x');
+    for (const char* tail : {"world", " more", ""}) {
+        for (char before : {' ', 'x'}) {
+            SCOPED_TRACE(testing::Message() << "tail '" << tail << "' before '" << before << "'");
+            const std::string text = lead + before + "hello" + tail;
+            const bool word = before == ' ' && (tail[0] == 0 || tail[0] == ' ');
+            const std::string out = Pass(text, true, 1024);
+            EXPECT_EQ(word ? 1u : 0u, m_hits.size());
+            EXPECT_EQ(word ? lead + before + "HI" + tail : text, out);
+        }
+    }
+}
+
 TEST_F(RunPassTest, WholeWordAtTheFileStartAndBetweenWords)
 {
     Item(L"cat", L"", 1, 1);
