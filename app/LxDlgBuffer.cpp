@@ -276,16 +276,27 @@ int CLxDlg::HandleOccurrence(CFile* report, unsigned char* start, int n, unsigne
         full += line;
         hit.m_nTextEncoding = mode;
         if (!m_bBatch) {
-            // Column: the bytes back to the line break before the occurrence, the zero
-            // high bytes of UTF-16 text left out.
-            int steps = 0, zeros = 0;
-            for (const unsigned char* q = occ; q > start; --q) {
-                const unsigned char c = q[-1];
-                if (IsLineBreakByte(c)) break;
-                ++steps;
-                if (c == 0) ++zeros;
+            // Column: the bytes back to the line break before the occurrence; in UTF-16
+            // text the 16-bit characters, so that a character whose high byte happens
+            // to be a line-break code (U+0A41) or is not zero (Cyrillic) counts once.
+            int steps = 0;
+            if (mode == TE_UTF16LE && ((occ - start) & 1) == 0) {
+                for (const unsigned char* q = occ; q - 2 >= start; q -= 2) {
+                    const unsigned int unit = q[-2] | (q[-1] << 8);
+                    if (unit == '\n' || unit == '\r') break;
+                    ++steps;
+                }
+            } else {
+                int zeros = 0;
+                for (const unsigned char* q = occ; q > start; --q) {
+                    const unsigned char c = q[-1];
+                    if (IsLineBreakByte(c)) break;
+                    ++steps;
+                    if (c == 0) ++zeros;
+                }
+                if (mode == TE_UTF16LE) steps -= zeros;
             }
-            hit.m_nColumn = mode == TE_UTF16LE ? steps - zeros : steps;
+            hit.m_nColumn = steps;
             hit.m_FoundBytes.Assign((const char*)occ, length);
         }
         if (m_Options.m_bShowFiles) m_ResultsList.AddPendingHit(full, hit, m_bShowHitsOnOneLine, m_nMaxDisplayChars);

@@ -273,6 +273,19 @@ TEST_F(RunPassTest, ColumnsDoNotCountTheMark)
     EXPECT_EQ((std::vector<long long>{1, 2}), Lines());
 }
 
+TEST_F(RunPassTest, Utf16ColumnsCountCharacters)
+{
+    // Cyrillic characters have a high byte that is not zero, and U+0A41 one that is a
+    // line feed: each is one character of the column.
+    m_dlg->m_bBatch = 0;
+    Item(L"b");
+    Pass(std::string("\xFF\xFE" "\x3F\x04\x40\x04" "b\0" "\n\0" "\x41\x0A" "x\0" "b\0", 16), false);
+    ASSERT_EQ(2u, m_hits.size());
+    EXPECT_EQ(2, m_hits[0].column);
+    EXPECT_EQ(2, m_hits[1].column);
+    EXPECT_EQ((std::vector<long long>{1, 2}), Lines());
+}
+
 TEST_F(RunPassTest, EncodingFromTheFirstBuffer)
 {
     struct Case {
