@@ -121,17 +121,16 @@ HGLOBAL CopyGlobalBlock(HGLOBAL block)
     return copy;
 }
 
-class CHDropDataObject : public IDataObject {
+// The reference count and interface query of a COM object with one interface; the
+// object deletes itself at its last release.
+template <class Interface, const IID& InterfaceId>
+class CSingleInterfaceObject : public Interface {
 public:
-    // Takes the block over: a drop target may keep the data object after the drag has
-    // ended and the source has been emptied, and must still read a valid block.
-    explicit CHDropDataObject(HGLOBAL block) : m_hBlock(block) {}
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
         if (!object) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDataObject) {
-            *object = static_cast<IDataObject*>(this);
+        if (riid == IID_IUnknown || riid == InterfaceId) {
+            *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -145,6 +144,20 @@ public:
         if (refs == 0) delete this;
         return refs;
     }
+
+protected:
+    virtual ~CSingleInterfaceObject() = default;
+
+private:
+    ULONG m_nRefs = 1;
+};
+
+class CHDropDataObject : public CSingleInterfaceObject<IDataObject, IID_IDataObject> {
+public:
+    // Takes the block over: a drop target may keep the data object after the drag has
+    // ended and the source has been emptied, and must still read a valid block.
+    explicit CHDropDataObject(HGLOBAL block) : m_hBlock(block) {}
+
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
@@ -190,34 +203,15 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    virtual ~CHDropDataObject()
+    ~CHDropDataObject() override
     {
         if (m_hBlock) ::GlobalFree(m_hBlock);
     }
     HGLOBAL m_hBlock;   // the object's own copy of the source's block
-    ULONG m_nRefs = 1;
 };
 
-class CButtonDropSource : public IDropSource {
+class CButtonDropSource : public CSingleInterfaceObject<IDropSource, IID_IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDropSource) {
-            *object = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nRefs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG refs = --m_nRefs;
-        if (refs == 0) delete this;
-        return refs;
-    }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override
     {
         if (escape) return DRAGDROP_S_CANCEL;
@@ -227,8 +221,7 @@ public:
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 private:
-    virtual ~CButtonDropSource() = default;
-    ULONG m_nRefs = 1;
+    ~CButtonDropSource() override = default;
 };
 
 }  // namespace

@@ -155,6 +155,8 @@ public:
     // moves to the next (previous) hit line. 0 when the stored index is -1.
     int NextContextHit(int* stored, CString& path, CCachedHit& record);
     int PrevContextHit(int* stored, CString& path, CCachedHit& record);
+    // The two steps above: forward 1 is the next hit line, 0 the previous one.
+    int StepContextHit(int* stored, CString& path, CCachedHit& record, int forward);
     // The label word of a line-prefix format ("Line %3ld - " gives "Line").
     static void GetPrefixLabel(CString& format);
 

@@ -206,25 +206,23 @@ int CSearchListBox::FindPrevHitLine(int index)
 
 int CSearchListBox::NextContextHit(int* stored, CString& path, CCachedHit& record)
 {
+    return StepContextHit(stored, path, record, 1);
+}
+
+int CSearchListBox::PrevContextHit(int* stored, CString& path, CCachedHit& record)
+{
+    return StepContextHit(stored, path, record, 0);
+}
+
+int CSearchListBox::StepContextHit(int* stored, CString& path, CCachedHit& record, int forward)
+{
     if (!stored || *stored == -1) return 0;
     const int line = *stored;
     CString file;
     // The line above the hit belongs to the same file (the hit line itself never is a
     // header); from the top line the line itself is asked.
     GetFilePath(file, line > 0 ? line - 1 : line);
-    *stored = FindNextHitLine(line);
-    if (line >= 0 && line < m_Lines.GetSize()) record = m_Lines[line];
-    path = file;
-    return 1;
-}
-
-int CSearchListBox::PrevContextHit(int* stored, CString& path, CCachedHit& record)
-{
-    if (!stored || *stored == -1) return 0;
-    const int line = *stored;
-    CString file;
-    GetFilePath(file, line > 0 ? line - 1 : line);
-    *stored = FindPrevHitLine(line);
+    *stored = forward ? FindNextHitLine(line) : FindPrevHitLine(line);
     if (line >= 0 && line < m_Lines.GetSize()) record = m_Lines[line];
     path = file;
     return 1;
