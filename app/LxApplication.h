@@ -28,14 +28,19 @@ public:
 };
 
 // The language library's rule: loads the library (LXLANG.DLL) from the program folder
-// when the file is there and makes it the resource source; drops it again after the
+// when the file is there, as resources only (its code never runs), and makes it the
+// resource source; drops it again after the
 // message 3018 (from the library) when the file versions of library and program can both
 // be read and differ. The library kept, or null.
 HINSTANCE LoadLanguageLibrary(const CString& programFolder, const wchar_t* fileName = L"LXLANG.DLL");
 
-// The file version of a loaded module as "%d.%d.%d.%d"; FALSE (text unchanged) when the
-// file has no version resource or it cannot be read.
+// The file version of a loaded module (also one loaded as resources only) as
+// "%d.%d.%d.%d", from its own version resource; FALSE (text unchanged) when it has none
+// or it cannot be read.
 BOOL GetModuleVersionText(HINSTANCE module, CString& text);
+// Takes the current folder and PATH out of the library search for the whole process
+// (only the program's folder and the system's are searched for a bare library name).
+void RestrictLibrarySearch();
 // Whether a top-level window is a main window of this program: it has the controls of
 // the main dialog's six ids as children.
 bool IsMainProgramWindow(HWND window);

@@ -69,9 +69,42 @@ static CString ExecutableName()
     return dot >= 0 ? name.Left(dot) : name;
 }
 
+static CString s_libraryFolder;
+
+CString SetUpdateLibraryFolder(const CString& folder)
+{
+    CString previous = s_libraryFolder;
+    s_libraryFolder = folder;
+    return previous;
+}
+
+CString UpdateLibraryPath()
+{
+    CString folder = s_libraryFolder;
+    if (folder.IsEmpty()) {
+        // The program's own folder: a bare name would let the current folder or PATH
+        // supply the code.
+        folder = ProgramPath();
+        const int slash = folder.ReverseFind(L'\\');
+        if (slash < 0) return CString();
+        folder = folder.Left(slash + 1);
+    } else if (folder[folder.GetLength() - 1] != L'\\') {
+        folder += L'\\';
+    }
+    return folder + kUpdateLibraryName;
+}
+
+static HMODULE LoadUpdateLibrary()
+{
+    const CString path = UpdateLibraryPath();
+    if (path.IsEmpty() || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        return nullptr;
+    return LoadLibraryW(path);
+}
+
 bool IsUpdateLibraryPresent()
 {
-    HMODULE library = LoadLibraryW(kUpdateLibraryName);
+    HMODULE library = LoadUpdateLibrary();
     if (!library)
         return false;
     FreeLibrary(library);
@@ -80,7 +113,7 @@ bool IsUpdateLibraryPresent()
 
 void RunUpdateCheck()
 {
-    HMODULE library = LoadLibraryW(kUpdateLibraryName);
+    HMODULE library = LoadUpdateLibrary();
     if (!library)
         return;
     CheckForUpdateFn checkForUpdate = (CheckForUpdateFn)(void*)GetProcAddress(library, kCheckForUpdateExport);

@@ -1,5 +1,5 @@
-// Update check: the maker's update library "Tidewatch64.dll", loaded by name only when
-// it is present, says whether a newer version exists; the user may then request it
+// Update check: the maker's update library "Tidewatch64.dll", loaded from the program's
+// folder only, and only when it is present, says whether a newer version exists; the user may then request it
 // by e-mail through the default mail program.
 #pragma once
 #include "framework/LxString.h"
@@ -22,8 +22,14 @@ enum {
     UPDATE_UP_TO_DATE = 6
 };
 
-// Loads the library by name, frees it again at once; whether it could be loaded.
+// Loads the library from the program's folder, frees it again at once; whether it could
+// be loaded. Asked only when the main window opens: a windowless run loads no library.
 bool IsUpdateLibraryPresent();
+// The library's full name: in the program's folder, or in the folder set here (tests
+// stand in a library of their own; an empty folder restores the program's). Returns the
+// previous folder.
+CString UpdateLibraryPath();
+CString SetUpdateLibraryFolder(const CString& folder);
 
 // The "Check for updates..." command: asks the library, then tells the user.
 void RunUpdateCheck();

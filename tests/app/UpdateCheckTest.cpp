@@ -1,6 +1,7 @@
 #include "app/UpdateCheck.h"
 #include "AppTestPaths.h"
 #include "TestSupport.h"
+#include "StandInMark.h"
 #include "resource.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -92,15 +93,15 @@ TEST(UpdateMail, BodyWithLinkCharactersReachesTheMailProgramUnharmed)
     EXPECT_EQ(LinkPart(link, L"subject"), L"lx64%20Updates");
 }
 
-// The stand-in library is found through the library search path; the test keeps it
-// loaded so that what it recorded outlives the check's own load and free.
+// The stand-in library is taken from its own folder, set as the program's folder; the test
+// keeps it loaded so that what it recorded outlives the check's own load and free.
 class UpdateCheck : public testing::Test {
 protected:
     void TearDown() override
     {
         if (m_library)
             FreeLibrary(m_library);
-        SetDllDirectoryW(nullptr);
+        SetUpdateLibraryFolder(CString());
         SetUpdateLinkOpener(m_previousOpener);
         g_openedLinks.clear();
         LxTest::MessageBoxes().Clear();
@@ -108,8 +109,8 @@ protected:
 
     void UseLibrary(const char* builtPath)
     {
-        SetDllDirectoryW(FolderOf(BuiltPath(builtPath)));
-        m_library = LoadLibraryW(L"Tidewatch64.dll");
+        SetUpdateLibraryFolder(FolderOf(BuiltPath(builtPath)));
+        m_library = LoadLibraryW(UpdateLibraryPath());
         ASSERT_NE(m_library, nullptr);
         m_previousOpener = SetUpdateLinkOpener(RecordLink);
         LxTest::MessageBoxes().Clear();
@@ -153,6 +154,32 @@ TEST_F(UpdateCheck, WithoutTheLibraryNothingHappens)
     RunUpdateCheck();
     EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
     EXPECT_TRUE(g_openedLinks.empty());
+}
+
+TEST_F(UpdateCheck, OnlyTheProgramFolderSuppliesTheLibrary)
+{
+    // The program's folder (the test program's) has no update library; one of that name in
+    // the current folder and one on PATH are not loaded, not even to ask whether one is there.
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    EXPECT_EQ(UpdateLibraryPath(), FolderOf(program) + L"Tidewatch64.dll");
+    StandInMark mark;
+    LxTest::TempFolder current;
+    ASSERT_TRUE(CopyFileW(BuiltPath(LX_LANG_SAME), current / L"Tidewatch64.dll", FALSE));
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    SetCurrentDirectoryW(current.Path());
+    std::vector<wchar_t> path(32768);
+    GetEnvironmentVariableW(L"PATH", path.data(), (DWORD)path.size());
+    SetEnvironmentVariableW(L"PATH", current.Path() + L";" + path.data());
+    m_previousOpener = SetUpdateLinkOpener(RecordLink);
+    const bool present = IsUpdateLibraryPresent();
+    RunUpdateCheck();
+    SetEnvironmentVariableW(L"PATH", path.data());
+    SetCurrentDirectoryW(before);
+    EXPECT_FALSE(present);
+    EXPECT_FALSE(mark.Left());
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
 }
 
 TEST_F(UpdateCheck, LibraryWithoutTheExportEndsSilently)
