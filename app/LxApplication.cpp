@@ -1,6 +1,7 @@
 #include "app/LxApplication.h"
 #include "app/AppGlobals.h"
 #include "app/CommandLineArgs.h"
+#include "app/CommandLineHandOver.h"
 #include "app/LxDlg.h"
 #include "framework/LxMessageBox.h"
 #include "ui/KSDialog.h"
@@ -98,12 +99,17 @@ void HandOverCommandLine(HWND window, const wchar_t* commandLine)
 {
     ::SetForegroundWindow(window);
     if (!commandLine || !*commandLine) return;
+    // The receiver takes a hand-over only from a window of another instance of this
+    // program, with the program's tag: a window of this process stands for the sender.
+    HWND sender = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
     COPYDATASTRUCT data;
-    data.dwData = 0;
+    data.dwData = kCommandLineHandOverTag;
     data.cbData = (DWORD)((wcslen(commandLine) + 1) * sizeof(wchar_t));
     data.lpData = (void*)commandLine;
     // The answer is not examined: this process ends either way.
-    ::SendMessageW(window, WM_COPYDATA, 0, (LPARAM)&data);
+    ::SendMessageW(window, WM_COPYDATA, (WPARAM)sender, (LPARAM)&data);
+    if (sender) ::DestroyWindow(sender);
 }
 
 CString GetCommandLineArguments()

@@ -51,8 +51,8 @@ BOOL CALLBACK NumberInstanceProc(HWND window, LPARAM lParam);
 // The rule of NumberInstanceProc for one main window's title.
 void NumberInstanceFromTitle(const CString& title);
 // Brings a running main window to the front and, when the command line is not empty,
-// sends it there as WM_COPYDATA (dwData 0, the UTF-16 text with its zero), waiting for
-// the receiver.
+// sends it there as WM_COPYDATA (dwData the program's tag, wParam a window of this
+// process, the UTF-16 text with its zero), waiting for the receiver.
 void HandOverCommandLine(HWND window, const wchar_t* commandLine);
 // The command line after the program name, as the process was given it.
 CString GetCommandLineArguments();

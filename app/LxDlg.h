@@ -187,7 +187,8 @@ public:
     // Shows the members in the fields and posts the run command of m_pCommandLine, which
     // it then deletes.
     void StartCommandLineRun();
-    // WM_COPYDATA: a command line handed over by a second instance; ignored during a run.
+    // WM_COPYDATA: a command line handed over by a second instance; ignored during a run
+    // and from any other sender.
     LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
     // "Use Script file: " as the string table has it.
     static CString ScriptReferencePrefix();

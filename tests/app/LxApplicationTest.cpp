@@ -1,5 +1,6 @@
 #include "app/LxApplication.h"
 #include "app/AppGlobals.h"
+#include "app/CommandLineHandOver.h"
 #include "resource.h"
 #include "TestSupport.h"
 #include "StandInMark.h"
@@ -149,6 +150,8 @@ TEST(LanguageLibrary, VersionTexts)
 // main dialog (or some of them), and a record of the WM_COPYDATA it receives.
 struct CopyRecord {
     int count = 0;
+    HWND sender = nullptr;
+    DWORD senderProcess = 0;
     ULONG_PTR dwData = 99;
     DWORD cbData = 0;
     std::wstring text;
@@ -160,6 +163,8 @@ LRESULT CALLBACK StandInProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_COPYDATA) {
         const COPYDATASTRUCT* data = (const COPYDATASTRUCT*)lParam;
         ++g_copies.count;
+        g_copies.sender = (HWND)wParam;
+        GetWindowThreadProcessId(g_copies.sender, &g_copies.senderProcess);
         g_copies.dwData = data->dwData;
         g_copies.cbData = data->cbData;
         g_copies.text.assign((const wchar_t*)data->lpData, data->cbData / sizeof(wchar_t));
@@ -225,7 +230,9 @@ TEST(HandOver, SendsTheCommandLineWithItsZero)
     g_copies = CopyRecord();
     HandOverCommandLine(FindOwnMainWindow(), L"/s\"hello world\" /pC:\\Data");
     ASSERT_EQ(1, g_copies.count);
-    EXPECT_EQ(0u, g_copies.dwData);
+    EXPECT_EQ(kCommandLineHandOverTag, g_copies.dwData);
+    // The sender names a window of its own process, which the receiver checks.
+    EXPECT_EQ(GetCurrentProcessId(), g_copies.senderProcess);
     const std::wstring line = L"/s\"hello world\" /pC:\\Data";
     EXPECT_EQ((line.size() + 1) * 2, g_copies.cbData);
     EXPECT_EQ(line + L'\0', g_copies.text);

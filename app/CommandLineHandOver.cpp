@@ -1,0 +1,44 @@
+#include "app/CommandLineHandOver.h"
+#include <vector>
+
+static bool s_allowOwnProcess = false;
+
+void AllowHandOverFromOwnProcess(bool allow)
+{
+    s_allowOwnProcess = allow;
+}
+
+bool ProcessImagePath(DWORD processId, CString& path)
+{
+    HANDLE process = processId == ::GetCurrentProcessId()
+                         ? ::GetCurrentProcess()
+                         : ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return false;
+    // Long paths are allowed: the buffer grows to the name.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    bool ok = false;
+    for (int attempt = 0; attempt < 4 && !ok; ++attempt) {
+        DWORD size = (DWORD)buffer.size();
+        if (::QueryFullProcessImageNameW(process, 0, buffer.data(), &size)) {
+            path = CString(buffer.data(), (int)size);
+            ok = true;
+        } else if (::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            buffer.resize(buffer.size() * 4);
+        } else {
+            break;
+        }
+    }
+    if (process != ::GetCurrentProcess()) ::CloseHandle(process);
+    return ok && !path.IsEmpty();
+}
+
+bool IsHandOverSender(HWND sender)
+{
+    if (!sender || !::IsWindow(sender)) return false;
+    DWORD processId = 0;
+    if (!::GetWindowThreadProcessId(sender, &processId) || !processId) return false;
+    if (processId == ::GetCurrentProcessId()) return s_allowOwnProcess;
+    CString own, other;
+    if (!ProcessImagePath(::GetCurrentProcessId(), own) || !ProcessImagePath(processId, other)) return false;
+    return ::CompareStringOrdinal(own, own.GetLength(), other, other.GetLength(), TRUE) == CSTR_EQUAL;
+}
