@@ -45,9 +45,11 @@ CString FormatUpdateVersion(const int version[3]);
 // in it) and organisation, each on a line of its own.
 CString BuildUpdateMailBody(const CString& appName, const int currentVersion[3], const int newestVersion[3],
                             const CString& registeredOwner, const CString& registeredOrganization);
-// Escapes a text for a mailto link: '%' first, line ends, then ? < = > &.
+// Escapes a text for a mailto link: line ends as "%0a", and every character a mailto
+// value cannot hold as it is as %xx of its UTF-8 bytes.
 CString EscapeForMailLink(const CString& text);
-// "mailto:<address>?&subject=<exe name>%20Updates&body=<escaped body>".
+// "mailto:<address>?&subject=<exe name>%20Updates&body=<escaped body>", the address and
+// the name escaped here.
 CString BuildUpdateMailLink(const CString& address, const CString& exeName, const CString& escapedBody);
 // The registered owner and organisation of the machine (empty when not set).
 void ReadRegisteredOwner(CString& owner, CString& organization);
