@@ -32,13 +32,31 @@ bool ProcessImagePath(DWORD processId, CString& path)
     return ok && !path.IsEmpty();
 }
 
-bool IsHandOverSender(HWND sender)
+static DWORD WindowProcess(HWND window)
 {
-    if (!sender || !::IsWindow(sender)) return false;
     DWORD processId = 0;
-    if (!::GetWindowThreadProcessId(sender, &processId) || !processId) return false;
-    if (processId == ::GetCurrentProcessId()) return s_allowOwnProcess;
+    if (!window || !::IsWindow(window) || !::GetWindowThreadProcessId(window, &processId)) return 0;
+    return processId;
+}
+
+static bool RunsThisProgram(DWORD processId)
+{
+    if (processId == ::GetCurrentProcessId()) return true;
     CString own, other;
     if (!ProcessImagePath(::GetCurrentProcessId(), own) || !ProcessImagePath(processId, other)) return false;
     return ::CompareStringOrdinal(own, own.GetLength(), other, other.GetLength(), TRUE) == CSTR_EQUAL;
+}
+
+bool IsWindowOfThisProgram(HWND window)
+{
+    const DWORD processId = WindowProcess(window);
+    return processId && RunsThisProgram(processId);
+}
+
+bool IsHandOverSender(HWND sender)
+{
+    const DWORD processId = WindowProcess(sender);
+    if (!processId) return false;
+    if (processId == ::GetCurrentProcessId()) return s_allowOwnProcess;
+    return RunsThisProgram(processId);
 }

@@ -69,7 +69,9 @@ bool IsMainProgramWindow(HWND window)
 
 BOOL CALLBACK FindMainWindowProc(HWND window, LPARAM lParam)
 {
-    if (!IsMainProgramWindow(window)) return TRUE;
+    // The command line goes only to a window of this program's own file: any program can
+    // make a window with those six children.
+    if (!IsMainProgramWindow(window) || !IsWindowOfThisProgram(window)) return TRUE;
     *(HWND*)lParam = window;
     return FALSE;
 }

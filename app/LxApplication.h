@@ -44,8 +44,8 @@ void RestrictLibrarySearch();
 // Whether a top-level window is a main window of this program: it has the controls of
 // the main dialog's six ids as children.
 bool IsMainProgramWindow(HWND window);
-// Window-enumeration callbacks: the first main window into *(HWND*)lParam (ends the
-// enumeration), and the instance number raised past every running main window's.
+// Window-enumeration callbacks: the first main window of a process running this
+// program's own file into *(HWND*)lParam (ends the enumeration), and the instance number raised past every running main window's.
 BOOL CALLBACK FindMainWindowProc(HWND window, LPARAM lParam);
 BOOL CALLBACK NumberInstanceProc(HWND window, LPARAM lParam);
 // The rule of NumberInstanceProc for one main window's title.

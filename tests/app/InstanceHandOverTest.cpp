@@ -140,8 +140,8 @@ TEST_F(InstanceHandOver, OnlyASecondInstanceIsHeard)
     CString handle;
     handle.Format(L"%llu", (unsigned long long)(ULONG_PTR)window);
     for (const wchar_t* claimed : {L"own", L"receiver"}) {
-        Started& stranger = Run(BuiltPath(LX_COPYDATA_SENDER),
-                                handle + L" " + claimed + L" \"/pC:\\stranger\\;*.txt\"");
+        Started& stranger = Run(BuiltPath(LX_STRANGER_PROGRAM),
+                                L"send " + handle + L" " + claimed + L" \"/pC:\\stranger\\;*.txt\"");
         ASSERT_TRUE(Ended(stranger, 30000)) << claimed;
         DWORD code = 99;
         GetExitCodeProcess(stranger.process, &code);
@@ -159,6 +159,33 @@ TEST_F(InstanceHandOver, OnlyASecondInstanceIsHeard)
     EXPECT_TRUE(Ended(running, 30000));
     // Neither the language library (code never run) nor a library of the current folder.
     EXPECT_FALSE(m_mark.Left());
+}
+
+TEST_F(InstanceHandOver, NoWindowOfAnotherProgramIsTakenForTheRunningOne)
+{
+    m_started.reserve(8);
+    // Another program shows a window with the six controls of a main window.
+    const CString record = m_current / L"handed.txt";
+    Started& impostor = Run(BuiltPath(LX_STRANGER_PROGRAM), L"impostor \"" + record + L"\"");
+    HWND lookalike = nullptr;
+    for (int i = 0; i < 400 && !lookalike; ++i) {
+        lookalike = FindWindowW(L"LxImpostorWindow", nullptr);
+        if (!lookalike) Sleep(25);
+    }
+    ASSERT_NE(nullptr, lookalike);
+
+    // With One Instance on, the program does not hand its command line to it: it opens
+    // its own window, which takes the command line.
+    Started& program = Run(m_program, L"/pC:\\second\\;*.txt");
+    HWND window = WaitForMainWindow(program);
+    ASSERT_NE(nullptr, window) << "the program handed its command line over and ended";
+    EXPECT_EQ(0, FieldText(window, IDC_LX_PATH).Find(L"C:\\second")) << FieldText(window, IDC_LX_PATH).GetString();
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(record));
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Ended(program, 30000));
+    PostMessageW(lookalike, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Ended(impostor, 30000));
 }
 
 }  // namespace
