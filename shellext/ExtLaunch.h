@@ -37,9 +37,9 @@ struct CExtSelection {
     std::vector<std::wstring> items;  // those items, in the file manager's order
 };
 
-// A name as the main program can take it back: the short form of the name when the long
-// one holds a character the carrier cannot hold (';' in a path value, or a character
-// outside the ANSI code page in the script); the name itself when there is no better one.
+// A name as the main program can take it back from its command line: the short form of
+// the name when the long one holds a ';' or '"' (a path value splits at the one and ends
+// at the other); the name itself when there is no better one.
 std::wstring PathForCommandLine(const std::wstring& path);
 // The script's bytes for the items, in the order given; an item that no longer exists is
 // left out, and so is one whose name the script cannot carry as it is nor by its short
