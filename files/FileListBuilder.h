@@ -7,11 +7,11 @@
 #include "framework/LxWnd.h"
 #include "engine/StringBlock.h"
 #include "files/MaskList.h"
+#include "files/WalkProgress.h"
 #include <cstdint>
 #include <vector>
 
 class CFileFilterRecord;
-class CProgressDlg;
 
 // The sort record of one listed file. It holds the block and the entry's offset, not
 // the text's address, because the block moves when it grows.
@@ -81,8 +81,9 @@ public:
     int m_bSortAscending = 1;
     int m_nDepthLimit = 0;        // 0: every level; else the deepest level walked
     int m_nDepth = 0;             // level of the folder being walked (start folder 0)
-    // Not owned; the window clears this member when it is destroyed.
-    CProgressDlg* m_pProgressDlg = nullptr;
+    // Shows the folder being walked; not owned, may be null. A progress window clears
+    // this member when it is destroyed.
+    CWalkProgress* m_pProgressDlg = nullptr;
     CStringBlock m_Files;
     int m_nFolders = 0;           // start folders and sub-folders walked
     int* m_pStop = nullptr;       // non-zero ends the walk
