@@ -1,5 +1,5 @@
 #include "files/Touch.h"
-#include "files/DateFields.h"
+#include "engine/DateFields.h"
 #include "files/FileData.h"
 #include "files/FileListBuilder.h"
 #include "framework/LxApp.h"
