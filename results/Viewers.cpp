@@ -241,7 +241,13 @@ void CSearchListBox::OpenAssociated(const CString* defaultViewer)
     CString extension = dot >= 0 ? path.Mid(dot + 1) : CString();
     extension.MakeUpper();
     // Programs are never started by association: a hit in one opens it as a file to view.
-    const bool program = extension == L"EXE" || extension == L"COM" || extension == L"BAT" || extension == L"PIF";
+    // Besides the four program kinds, the kinds the system runs rather than shows (scripts,
+    // installers, screen savers, shortcuts, registry files) are programs too.
+    static const wchar_t* const kPrograms[] = {L"EXE", L"COM", L"BAT", L"PIF", L"CMD", L"SCR", L"CPL", L"MSI",
+                                               L"MSP", L"MSC", L"HTA", L"JS",  L"JSE", L"VBS", L"VBE", L"WS",
+                                               L"WSF", L"WSH", L"PS1", L"LNK", L"REG"};
+    bool program = false;
+    for (const wchar_t* kind : kPrograms) program = program || extension == kind;
     if (dot >= 0 && !program) {
         CString associated;
         const INT_PTR found = ResultsFindExecutable(path, drive, associated);

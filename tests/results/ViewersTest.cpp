@@ -226,6 +226,9 @@ TEST_F(Viewers, AssociationOpensTheFileInItsFolderButNeverRunsAProgram)
     AddFile(L"D:\\docs\\tool.Exe");
     AddFile(L"D:\\docs\\README");
     AddFile(L"D:\\docs\\b.xyz");
+    AddFile(L"D:\\docs\\run.cmd");
+    AddFile(L"D:\\docs\\x.Vbs");
+    AddFile(L"D:\\docs\\s.SCR");
 
     Caret(1);
     list.OpenAssociated(&viewer);
@@ -236,8 +239,9 @@ TEST_F(Viewers, AssociationOpensTheFileInItsFolderButNeverRunsAProgram)
     EXPECT_EQ(CString(L"D:\\docs"), g_calls[0].folder);
     EXPECT_TRUE(g_calls[0].parameters.IsEmpty());
 
-    // A program and a name without '.' go to the default viewer without asking the shell.
-    for (int caret : {5, 9}) {
+    // A program (also a script, a screen saver: what the system runs rather than shows)
+    // and a name without '.' go to the default viewer without asking the shell.
+    for (int caret : {5, 9, 17, 21, 25}) {
         g_calls.clear();
         g_findCalls.clear();
         Caret(caret);
