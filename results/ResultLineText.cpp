@@ -113,6 +113,12 @@ void HeaderToHtml(std::wstring& s, size_t h)
 
 void ResultLineToPlainText(CString& text, const CString& before, const CString& after)
 {
+    std::wstring scratch;
+    ResultLineToPlainText(text, before, after, scratch);
+}
+
+void ResultLineToPlainText(CString& text, const CString& before, const CString& after, std::wstring& scratch)
+{
     std::wstring& s = text.Str();
     size_t at = s.find(MARK_FILE_HEADER);
     if (at != std::wstring::npos) {
@@ -132,7 +138,8 @@ void ResultLineToPlainText(CString& text, const CString& before, const CString& 
     // Each begin marker takes the first end marker still left, wherever it stands: the
     // first min(begins, ends) end markers become after, later ones stay.
     size_t endsLeft = ends < begins ? ends : begins;
-    std::wstring out;
+    std::wstring& out = scratch;
+    out.clear();
     out.reserve(n + begins * (size_t)before.GetLength() + endsLeft * (size_t)after.GetLength());
     size_t i = 0;
     while (i < n) {

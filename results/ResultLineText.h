@@ -10,6 +10,10 @@
 // become after. The two texts are put in as they are: markers inside them are not
 // taken up again.
 void ResultLineToPlainText(CString& text, const CString& before, const CString& after);
+// The same with the caller's scratch text, which the line's old text is swapped into: a
+// caller that keeps both texts turns line after line into the plain form without
+// allocating once their buffers are large enough.
+void ResultLineToPlainText(CString& text, const CString& before, const CString& after, std::wstring& scratch);
 
 // Escapes every UTF-16 unit in 0x23-0x2F, 0x3A-0x40, 0x5B-0x60, 0x7B-0x7F and above 0x9F
 // as "&#<decimal>;"; a well-formed surrogate pair is one entity of its code point.

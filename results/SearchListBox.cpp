@@ -2,6 +2,7 @@
 #include "engine/SearchOptions.h"
 #include "files/FileData.h"
 #include "files/FilesGlobals.h"
+#include "engine/TextHelpers.h"
 #include "files/FolderUtils.h"
 #include "framework/LxException.h"
 #include "framework/LxFile.h"
@@ -113,7 +114,32 @@ void CSearchListBox::AddPendingHit(const CString& lineText, const CHitInfo& hit,
             return;
         }
     }
+    if (m_bStreaming && count > 0) {
+        StreamPending();
+        // The one record left is used again: its text and hit array keep their room.
+        CCachedHit& record = m_Pending[0];
+        record.m_strText = lineText;
+        record.m_Hits.RemoveAll();
+        record.m_Hits.Add(hit);
+        return;
+    }
     m_Pending.Add(CCachedHit(lineText, hit));
+}
+
+void CSearchListBox::StreamPending()
+{
+    CFile* report = m_pStreamReport;
+    CString header, info;
+    if (MakeHeaderLines(header, info)) {
+        AddTextLine(report, header);
+        if (!info.IsEmpty()) AddTextLine(report, info);
+    }
+    const int count = m_Pending.GetSize();
+    for (int i = 0; i < count; ++i)
+        if (m_Pending[i].m_Hits.GetSize() > 0) AddHitLineBuffered(report, m_Pending[i]);
+    if (count > 1) m_Pending.SetSize(1);
+    // Written at once when lines go to the window too; else the buffer fills first.
+    if (m_bShowInWindow || m_ReportBuffer.size() >= 65536) FlushReportBuffer();
 }
 
 int CSearchListBox::MakeHeaderLines(CString& header, CString& info)
@@ -173,8 +199,9 @@ void CSearchListBox::FlushFile(CFile* report, const CString& extra, const wchar_
         AddTextLine(report, header);
         if (!info.IsEmpty()) AddTextLine(report, info);
     }
-    for (int i = 0; i < m_Pending.GetSize(); ++i) AddHitLine(report, m_Pending[i]);
+    for (int i = 0; i < m_Pending.GetSize(); ++i) AddHitLineBuffered(report, m_Pending[i]);
     m_Pending.RemoveAll();
+    FlushReportBuffer();
     if (!extra.IsEmpty()) {
         CString line(extra);
         AddTextLine(report, line);
@@ -194,37 +221,63 @@ void CSearchListBox::FlushAll(CFile* report)
             if (!info.IsEmpty()) AddTextLine(report, info);
         }
         CCachedHit& record = m_Pending[i];
-        if (record.m_Hits.GetSize() > 0) AddHitLine(report, record);
+        if (record.m_Hits.GetSize() > 0) AddHitLineBuffered(report, record);
         record.m_strText.Empty();
         record.m_Hits.RemoveAll();
     }
     m_Pending.RemoveAll();
+    FlushReportBuffer();
 }
 
 void CSearchListBox::WriteReportLine(CFile* report, CString& text)
 {
     if (!report) return;
+    if (report != m_pBufferedReport) {
+        FlushReportBuffer();
+        m_pBufferedReport = report;
+    }
     const int info = text.Find(MARK_FILE_INFO);
     if (info >= 0) text.Delete(info, MARK_FILE_INFO_LENGTH);
     if (m_bHtmlOutput) ResultLineToHtml(text);
+    // The configured ANSI page, as every report line is written.
+    WideToNarrow(text.GetString(), text.GetLength(), m_ReportNarrow, TE_ANSI);
+    // Up to the first zero byte, as a narrow text is written.
+    const char* bytes = m_ReportNarrow.GetData();
+    const int length = m_ReportNarrow.GetLength();
+    int n = 0;
+    while (n < length && bytes[n]) ++n;
+    m_ReportBuffer.append(bytes, (size_t)n);
+    m_ReportBuffer.append("\r\n", 2);
+}
+
+void CSearchListBox::FlushReportBuffer()
+{
+    if (m_ReportBuffer.empty()) return;
+    CFile* report = m_pBufferedReport;
     try {
-        WriteWideTextAsAnsi(*report, text);
-        WriteWideTextAsAnsi(*report, L"\r\n");
+        if (report) report->Write(m_ReportBuffer.data(), (unsigned int)m_ReportBuffer.size());
     } catch (const CFileException&) {
-        // A report line that cannot be written is missing from the report; the run and
+        // Report lines that cannot be written are missing from the report; the run and
         // the window go on.
     }
+    m_ReportBuffer.clear();
+}
+
+void CSearchListBox::AddHitLineBuffered(CFile* report, const CCachedHit& record)
+{
+    if (m_bShowInWindow) AddLine(record);
+    if (report) {
+        m_strReportLine = record.m_strText;
+        if (!m_bHtmlOutput) ResultLineToPlainText(m_strReportLine, m_strBeforeHit, m_strAfterHit, m_ReportScratch);
+        WriteReportLine(report, m_strReportLine);
+    }
+    if (m_bAutoScroll && m_bShowInWindow && m_hWnd) SetTopIndex(GetCount() - 1);
 }
 
 void CSearchListBox::AddHitLine(CFile* report, const CCachedHit& record)
 {
-    if (m_bShowInWindow) AddLine(record);
-    if (report) {
-        CString text(record.m_strText);
-        if (!m_bHtmlOutput) ToPlainText(text);
-        WriteReportLine(report, text);
-    }
-    if (m_bAutoScroll && m_bShowInWindow && m_hWnd) SetTopIndex(GetCount() - 1);
+    AddHitLineBuffered(report, record);
+    FlushReportBuffer();
 }
 
 void CSearchListBox::AddTextLine(CFile* report, CString& text)
@@ -232,6 +285,7 @@ void CSearchListBox::AddTextLine(CFile* report, CString& text)
     if (m_bShowInWindow) AddString(text);
     if (!m_bHtmlOutput) ToPlainText(text);
     WriteReportLine(report, text);
+    FlushReportBuffer();
     if (m_bAutoScroll && m_bShowInWindow && m_hWnd) SetTopIndex(GetCount() - 1);
 }
 

@@ -9,6 +9,7 @@
 #include "results/CachedHit.h"
 #include "results/ResultLineText.h"
 #include <cstdint>
+#include <string>
 
 class CFile;
 class CFileListBuilder;
@@ -36,6 +37,18 @@ public:
     // limit); otherwise it becomes a record of its own.
     void AddPendingHit(const CString& lineText, const CHitInfo& hit, int merge, int64_t limit);
     void ClearPending() { m_Pending.RemoveAll(); }
+    // A run whose lines are not shown keeps none: with streaming on, every pending
+    // record but the last (which a later hit on its line may still join) goes to the
+    // report as soon as the next one is made, the file's header before the first, so
+    // memory does not grow with the hits of a file. Lines that have gone cannot be
+    // dropped again: a run whose expression may reject a file after its hits does not
+    // stream. Without a report the records are only dropped.
+    void SetStreaming(CFile* report, bool on)
+    {
+        FlushReportBuffer();
+        m_pStreamReport = report;
+        m_bStreaming = on;
+    }
     // End of a file: header and date/size line when a file is pending, every pending
     // record, then the extra message lines (the second only when not null).
     void FlushFile(CFile* report, const CString& extra, const wchar_t* secondExtra);
@@ -232,8 +245,26 @@ public:
     // ---- end of drawing and the results tree ----
 
 protected:
-    // Writes one line to the report in its output form; write errors are dropped.
+    // Writes one line to the report in its output form; write errors are dropped. The
+    // bytes wait in the report buffer until FlushReportBuffer (every public entry that
+    // writes ends with it, so the report file is complete whenever the caller regains it).
     void WriteReportLine(CFile* report, CString& text);
+    void FlushReportBuffer();
+    // AddHitLine without the final flush of the report buffer.
+    void AddHitLineBuffered(CFile* report, const CCachedHit& record);
+    // Streaming: the pending records to the report (header first), the pending array
+    // left with one reusable record.
+    void StreamPending();
+
+    bool m_bStreaming = false;
+    CFile* m_pStreamReport = nullptr;
+    // Scratch texts and the report buffer, reused line after line so that writing a
+    // hit line allocates nothing once they are large enough.
+    CString m_strReportLine;
+    std::wstring m_ReportScratch;
+    CByteString m_ReportNarrow;
+    std::string m_ReportBuffer;
+    CFile* m_pBufferedReport = nullptr;
     // The path of an extracted archive member inside its archive.
     CString MemberPathInArchive(const CString& extractedPath) const;
     void FreeGroup(int index);

@@ -9,6 +9,7 @@
 #include <winioctl.h>
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <initializer_list>
 
 using LxTest::ParentWindow;
@@ -384,3 +385,53 @@ TEST(SearchListBox, ItemPreparationTellsTheListTheSpacing)
 }
 
 }  // namespace
+
+// A run whose lines are not shown streams them: the report is byte for byte the one the
+// kept lines give at the end of the file (header first, merged lines whole, messages
+// last), while the list never holds more than the one record a later hit may join.
+TEST_F(ResultsList, StreamedHitLinesGiveTheSameReportWithOneRecordKept)
+{
+    list.m_bShowInWindow = 0;
+    list.m_bShowFileInfo = 0;
+    auto feed = [&](CFile* report, bool stream, int* mostKept) {
+        list.SetStreaming(report, stream);
+        for (int file = 0; file < 2; ++file) {
+            list.SetPendingFile(file ? L"C:\\data\\b.txt" : L"C:\\data\\a.txt");
+            for (int line = 1; line <= 300; ++line) {
+                const CString text = L"abc x abc";
+                // Every third line holds two hits that merge; binary-looking records too.
+                list.AddPendingHit(HitLine(L"Line   1 - ", text, 0, 3), TextHit(line, 0), 1, 100);
+                if (line % 3 == 0) list.AddPendingHit(HitLine(L"Line   1 - ", text, 6, 3), TextHit(line, 6), 1, 100);
+                *mostKept = std::max(*mostKept, (int)list.m_Pending.GetSize());
+            }
+            if (file == 0)
+                list.FlushFile(report, MakeFileMessageLine(L"Found 400 occurrences."), nullptr);
+            else
+                list.FlushAll(report);
+        }
+        CString summary = L"summary";
+        list.AddTextLine(report, summary);
+        list.SetStreaming(nullptr, false);
+    };
+    const CString keptPath = temp / L"kept.txt", streamedPath = temp / L"streamed.txt";
+    int keptMost = 0, streamedMost = 0;
+    {
+        CFile kept(keptPath, CFile::modeCreate | CFile::modeWrite);
+        feed(&kept, false, &keptMost);
+    }
+    {
+        CFile streamed(streamedPath, CFile::modeCreate | CFile::modeWrite);
+        feed(&streamed, true, &streamedMost);
+    }
+    const std::string expected = ReadFile(keptPath);
+    EXPECT_EQ(300, keptMost);
+    EXPECT_EQ(1, streamedMost);
+    EXPECT_EQ(expected, ReadFile(streamedPath));
+    EXPECT_NE(std::string::npos, expected.find("Line   1 - <abc> x <abc>\r\n"));
+    EXPECT_EQ(0, list.GetCount());
+
+    // Without a report the streamed lines are only dropped.
+    int most = 0;
+    feed(nullptr, true, &most);
+    EXPECT_EQ(1, most);
+}
