@@ -1170,3 +1170,51 @@ TEST_F(SearchScriptTest, MutatedScriptsLoadQuietlyWithinTheirBytes)
     }
     EXPECT_EQ(450, loads);
 }
+
+// The format has no escape for a section header inside a block: the texts that hold one
+// are found (so that the editor can warn), and the ones that read back are not.
+TEST_F(SearchScriptTest, TextsHoldingASectionHeaderAreFound)
+{
+    const struct {
+        const wchar_t* search;
+        const wchar_t* replace;
+        const wchar_t* comment;
+        const wchar_t* named;   // null: nothing found
+    } cases[] = {
+        {L"[Replace]", L"x", L"", L"search text of item 1 holds \"[Replace\""},
+        {L"key=1\r\n[path]\r\n", L"x", L"", L"search text of item 1 holds \"[Path\""},
+        {L"x", L"a [SEARCH /i] b", L"", L"replace text of item 1 holds \"[Search\""},
+        {L"x", L"[Options]", L"", L"replace text of item 1 holds \"[Options]\""},
+        {L"x", L"y", L"see [End of Lexarion Script]", L"script's comment holds \"[End of Lexarion Script]\""},
+        {L"x", L"y", L"[Expression]", L"script's comment holds \"[Expression]\""},
+        {L"x", L"y", L"[Replacement", L"script's comment holds \"[Replace\""},  // the reader takes it too
+        // What reads back as it was.
+        {L"\\[Replace]", L"\\[Path", L"", nullptr},
+        {L"[Searching", L"[Search", L"", nullptr},
+        {L"[Section]", L"[Options", L"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        CSearchScript script;
+        script.m_strComment = c.comment;
+        AddItem(script, L"plain", L"text");
+        AddItem(script, c.search, c.replace);
+        if (c.named) {
+            // The item is named by its place: the header-like text is in the second item.
+            CString named = c.named;
+            named.Replace(L"item 1", L"item 2");
+            CString message;
+            EXPECT_TRUE(script.FindHeaderLikeText(message));
+            EXPECT_NE(-1, message.Find(named)) << message.GetString();
+        } else {
+            CString message;
+            EXPECT_FALSE(script.FindHeaderLikeText(message)) << message.GetString();
+        }
+    }
+    CSearchScript binary;
+    CSearchItem* item = AddItem(binary, Marker(), L"x");
+    item->m_strBinarySearch = L"[Path]";
+    CString message;
+    EXPECT_TRUE(binary.FindHeaderLikeText(message));
+    EXPECT_NE(-1, message.Find(L"binary search block of item 1")) << message.GetString();
+}
