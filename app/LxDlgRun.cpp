@@ -451,6 +451,7 @@ void CLxDlg::ProcessFiles(int replace)
                         // Without a folder of its own the archive has no members to search.
                         m_strPath.Empty();
                         extractor.GetOutputFolder(m_strPath);
+                        m_ResultsList.SetArchiveFolder(m_strPath);
                         archiveOpen = true;
                         if (m_strPath.IsEmpty()) {
                             fileCount = 0;
