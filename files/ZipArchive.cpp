@@ -730,6 +730,22 @@ void CArchiveExtractor::ExtractMatching(const CString& archivePath, CFileListBui
     Extract(archivePath);
 }
 
+namespace {
+
+// The folders this process made for single members, by archive: a viewer or a step
+// through the context of an archive's hits asks for its members again and again, and
+// each time a new folder would pile up. A folder the process made is its own to reuse.
+std::vector<std::pair<CString, CString>> g_MemberFolders;
+
+bool IsOwnFolder(const CString& folder)
+{
+    DWORD attr = GetFileAttributesW(folder);
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attr & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
 bool CArchiveExtractor::MakeOutputFolder()
 {
     m_strOutputFolder.Empty();
@@ -746,7 +762,6 @@ bool CArchiveExtractor::MakeOutputFolder()
         DWORD n = GetTempPathW(MAX_PATH + 1, temp);
         if (n == 0 || n > MAX_PATH) return false;
         root = CString(temp, (int)n);
-        if (root[root.GetLength() - 1] != L'\\') root += L'\\';
     }
     int slash = m_strArchive.ReverseFind(L'\\');
     if (slash < 0) return false;
@@ -757,7 +772,28 @@ bool CArchiveExtractor::MakeOutputFolder()
     if (n == 0 || n > MAX_PATH) return false;
     root = CString(full, (int)n);
     if (root[root.GetLength() - 1] != L'\\') root += L'\\';
-    return MakeUniqueFolder(root, name, m_strOutputFolder);
+
+    const bool member = g_pWantedMember != nullptr;
+    const CString key = root + L"|" + m_strArchive;
+    if (member) {
+        for (const auto& made : g_MemberFolders) {
+            if (made.first.CompareNoCase(key) == 0 && IsOwnFolder(made.second)) {
+                m_strOutputFolder = made.second;
+                return true;
+            }
+        }
+    }
+    if (!MakeUniqueFolder(root, name, m_strOutputFolder)) return false;
+    if (member) {
+        for (auto& made : g_MemberFolders) {
+            if (made.first.CompareNoCase(key) == 0) {
+                made.second = m_strOutputFolder;
+                return true;
+            }
+        }
+        g_MemberFolders.push_back({key, m_strOutputFolder});
+    }
+    return true;
 }
 
 void CArchiveExtractor::Extract(const CString& archivePath)

@@ -65,8 +65,9 @@ public:
     void ExtractMatching(const CString& archivePath, CFileListBuilder* pMasks);
     // The folder the last extraction call made (ending in a backslash): below "Unzip
     // Dir", named after the archive's file name, with "~2", "~3", ... when that name is
-    // taken. Leaves out as it was when the call made no folder (also for a path without
-    // a backslash). Appends a missing backslash to "Unzip Dir" itself.
+    // taken. ExtractMember reuses the folder it made for the same archive before, while
+    // it exists. Leaves out as it was when the call made no folder (also for a path
+    // without a backslash). Appends a missing backslash to "Unzip Dir" itself.
     void GetOutputFolder(CString& out);
     // Removes the folder the last extraction call made, and only that: links inside it go
     // as links, never into what they point at. False when something stayed (a later

@@ -160,10 +160,16 @@ TEST_F(ZipExtract, OneNamedMemberAsciiCaseFolded)
     EXPECT_EQ(1u, Files(folder).size());
     EXPECT_EQ("second", LxTest::ReadFile(folder + L"sub\\a.txt"));
 
-    EXPECT_TRUE(Files(Member1(bytes, L"Sub\\\x00C4.txt")).empty());  // only A-Z are folded
-    EXPECT_EQ("umlaut", LxTest::ReadFile(Member1(bytes, L"sub\\\x00E4.TXT") + L"sub\\\x00E4.txt"));
-    EXPECT_EQ("utf-8 name", LxTest::ReadFile(Member1(bytes, L"SUB\\\x00F6.txt") + L"sub\\\x00F6.txt"));
+    // The folder made for the archive's single members is used again while it exists.
+    EXPECT_EQ(folder, Member1(bytes, L"Sub\\\x00C4.txt"));  // only A-Z are folded: nothing
+    EXPECT_EQ(1u, Files(folder).size());
+    EXPECT_EQ(folder, Member1(bytes, L"sub\\\x00E4.TXT"));
+    EXPECT_EQ("umlaut", LxTest::ReadFile(folder + L"sub\\\x00E4.txt"));
+    EXPECT_EQ(folder, Member1(bytes, L"SUB\\\x00F6.txt"));
+    EXPECT_EQ("utf-8 name", LxTest::ReadFile(folder + L"sub\\\x00F6.txt"));
     EXPECT_EQ(nullptr, g_pWantedMember);
+    LxTest::RemoveTree(folder);
+    EXPECT_EQ("second", LxTest::ReadFile(Member1(bytes, L"sub\\a.txt") + L"sub\\a.txt"));  // gone: made anew
 }
 
 TEST_F(ZipExtract, MembersThatAreNotExtracted)
