@@ -1169,6 +1169,28 @@ TEST_F(SearchScriptTest, MutatedScriptsLoadQuietlyWithinTheirBytes)
         }
     }
     EXPECT_EQ(450, loads);
+
+    // Scripts longer than the reader's window: mutations near the window's end and blocks
+    // longer than a window must end too.
+    std::string items;
+    for (int i = 0; i < 900; ++i) items += "[Search /i]\r\nfind " + std::to_string(i) + "\r\n[Replace]\r\nrepl\r\n";
+    const std::string big = "[Script for Lexarion]\r\n" + items + "[End of Lexarion Script]\r\n";
+    ASSERT_GT(big.size(), 32000u);
+    for (int round = 0; round < 40; ++round) {
+        std::string s = big;
+        const size_t at = 31900 + next(300);
+        switch (round % 4) {
+        case 0: s.erase(at, 1 + next(40)); break;
+        case 1: s.insert(at, pieces[next(sizeof pieces / sizeof pieces[0])]); break;
+        case 2: s.insert(at, std::string(33000, 'x')); break;  // a block longer than a window
+        default: s[at] = '['; break;
+        }
+        SCOPED_TRACE(testing::Message() << "long round " << round);
+        CSearchScript script;
+        LoadBytes(script, s);
+        EXPECT_LE(script.m_Items.GetSize(), 901);
+        MessageBoxes().Clear();
+    }
 }
 
 // The format has no escape for a section header inside a block: the texts that hold one
