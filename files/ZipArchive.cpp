@@ -1,13 +1,14 @@
 // The archive reader of the extraction: end record, central directory, local headers.
 //
 // Format read (PKWARE's application note, little-endian, 32-bit positions and sizes; no
-// ZIP64, no split archives; names UTF-8 with flag bit 11, else in the OEM code page): the end record "PK\5\6" (22 bytes, then
-// a comment of up to 65535 bytes) is searched for backwards from the archive's end; the
-// central directory is taken to end where the end record begins, so bytes in front of
-// the archive (a self-extractor's program) need no correction; each central record
-// "PK\1\2" (46 bytes, name, extra field, comment) points at its local header "PK\3\4"
-// (30 bytes, name, extra field, data). Members are chosen from the central directory in
-// batches of 64 and then decoded from their local headers (see ZipDecode.h).
+// ZIP64, no split archives; names in UTF-8 with flag bit 11, else in the OEM code page):
+// the end record "PK\5\6" (22 bytes, then a comment of up to 65535 bytes) is searched
+// for backwards from the archive's end; the central directory is taken to end where the
+// end record begins, so bytes in front of the archive (a self-extractor's program) need
+// no correction; each central record "PK\1\2" (46 bytes, name, extra field, comment)
+// points at its local header "PK\3\4" (30 bytes, name, extra field, data). Members are
+// chosen from the central directory in batches of 64 and then decoded from their local
+// headers (see ZipDecode.h).
 //
 // Damaged archives end in a defined outcome, never a read outside the buffers: a bad
 // central record ends the selection, a bad local header skips its member. Every member
@@ -52,7 +53,7 @@ namespace {
 
 const uint32_t kLocalSig = 0x04034B50;
 const uint32_t kCentralSig = 0x02014B50;
-// Output paths longer than this are cut, as the folder walk reads no longer ones.
+// Output paths are cut after this many characters, the length of the system's plain paths.
 const int kMaxPath = MAX_PATH - 1;
 // Names are at most 65535 bytes (their length field is 16-bit).
 const int kMemberNameBufferSize = 65536;
@@ -71,7 +72,7 @@ inline uint32_t Get32(const unsigned char* p)
 
 struct SelectedMember {
     std::string m_CentralName;          // as stored
-    CString m_strName;                  // decoded, '\\' separators
+    CString m_strName;                  // decoded, with backslash separators
     uint32_t m_nLocalOffset;
     uint32_t m_nCompressedSize;
     uint32_t m_nUncompressedSize;
