@@ -1,5 +1,6 @@
 #include "LxControls.h"
 #include "LxDialog.h"
+#include "LxApp.h"
 #include "LxException.h"
 #include <new>
 
@@ -217,6 +218,8 @@ BOOL CFindReplaceDialog::Create(BOOL findDialogOnly, const wchar_t* findWhat, co
         return FALSE;
     }
     m_hWnd = hwnd;
+    // The system's find dialog is modeless: the program's loops give it its dialog keys.
+    ::SetPropW(hwnd, LX_MODELESS_DIALOG_PROP, (HANDLE)1);
     return TRUE;
 }
 
@@ -225,6 +228,7 @@ LRESULT CALLBACK CFindReplaceDialog::SubclassProc(HWND hwnd, UINT msg, WPARAM wP
 {
     if (msg != WM_NCDESTROY) return ::DefSubclassProc(hwnd, msg, wParam, lParam);
     LRESULT result = ::DefSubclassProc(hwnd, msg, wParam, lParam);
+    ::RemovePropW(hwnd, LX_MODELESS_DIALOG_PROP);
     ::RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
     CFindReplaceDialog* self = (CFindReplaceDialog*)data;
     if (self) {
