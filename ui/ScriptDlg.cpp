@@ -353,10 +353,16 @@ void CScriptDlg::SaveScriptAs()
     if (RunDialog(dialog) != IDOK) return;
     const CString path = dialog.GetPathName();
     if (path.IsEmpty()) return;
+    const CString previousFile = m_Script.m_strFile;
     m_Script.m_strFile = path;
     // A failed write has told the user why; the script then still counts as changed, so
-    // that Use Script and Cancel do not go on as if it were saved.
-    if (!m_Script.SaveScript(path)) return;
+    // that Use Script and Cancel do not go on as if it were saved. It keeps the name of
+    // the file it came from: the failed one does not hold it, and Cancel reads the
+    // script's own file back.
+    if (!m_Script.SaveScript(path)) {
+        m_Script.m_strFile = previousFile;
+        return;
+    }
     RefreshFromScript();
     ClearModifiedFlags();
 }
@@ -391,6 +397,7 @@ void CScriptDlg::OnOK()
         SaveScriptAs();
         if (IsModified()) return;
     }
+    m_bUnsavedEdits = IsModified() ? 1 : 0;
     EndDialog(IDOK);
 }
 
