@@ -1,6 +1,6 @@
 // The built program as the user meets it: started as its own process, its find dialog
 // over the results answers Tab and Esc inside the main window's message loop.
-#include "AppTestPaths.h"
+#include "app/AppTestPaths.h"
 #include "resource.h"
 #include <gtest/gtest.h>
 #include <windows.h>
