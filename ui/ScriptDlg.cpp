@@ -393,11 +393,15 @@ void CScriptDlg::OnOK()
         LxMessageBox(LoadedText(IDS_CANNOT_SAVE_EMPTY_SCRIPT, L"Cannot save empty script file."), MB_OK);
         return;
     }
-    if (IsModified() && AskSaveChanges() == IDYES) {
-        SaveScriptAs();
-        if (IsModified()) return;
+    m_bUnsavedEdits = 0;
+    if (IsModified()) {
+        if (AskSaveChanges() != IDYES) {
+            m_bUnsavedEdits = 1;
+        } else {
+            SaveScriptAs();
+            if (IsModified()) return;
+        }
     }
-    m_bUnsavedEdits = IsModified() ? 1 : 0;
     EndDialog(IDOK);
 }
 
