@@ -1,6 +1,7 @@
 // The modeless find dialogs of the lists and of the context text answer the dialog keys
 // while a modal dialog's loop runs (the program's windows all live inside one): Tab
-// moves on from the text, Enter finds, Esc closes the dialog.
+// moves on from the text, Enter finds, Esc closes the dialog; also while a loop the
+// system runs (a property sheet's, a message box's) is going.
 #include "results/ContextRichEdit.h"
 #include "results/HorizScrListBox.h"
 #include "ui/KsListView.h"
@@ -165,4 +166,55 @@ TEST(FindDialogKeys, TabEnterAndEscWorkInTheFindDialogsOfListsAndContextText)
         EXPECT_TRUE(goneAfterEsc);
         if (IsWindow(find)) DestroyWindow(find);
     }
+}
+
+namespace {
+
+INT_PTR CALLBACK SystemRunDialog(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
+{
+    if (msg != WM_INITDIALOG) return FALSE;
+    // The steps run once the system's own loop takes the messages.
+    ((StepRunner*)lParam)->Start();
+    (void)dialog;
+    return TRUE;
+}
+
+}  // namespace
+
+TEST(FindDialogKeys, EscClosesTheFindDialogWhileTheSystemRunsAModalLoop)
+{
+    LxTest::TemplateBuilder frame(false, WS_POPUP | WS_CAPTION | DS_MODALFRAME, L"MS Shell Dlg", 8, 220, 140);
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(frame.Get()));
+    CHorizScrListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_NOTIFY, RECT{5, 5, 200, 120}, host.m_hWnd, 1002));
+    list.AddString(kTarget);
+    SendMessageW(list.m_hWnd, WM_COMMAND, ID_EDIT_FIND, 0);
+    ASSERT_TRUE(list.m_Find.m_pDialog != nullptr);
+    const HWND find = list.m_Find.m_pDialog->m_hWnd;
+
+    // A dialog the system runs itself, as it runs a message box or a property sheet.
+    LxTest::TemplateBuilder other(false, WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, L"MS Shell Dlg", 8, 120, 60);
+    StepRunner steps;
+    HWND systemDialog = nullptr;
+    bool gone = false;
+    steps.Then([&] {
+        systemDialog = GetActiveWindow();
+        SetFocus(GetDlgItem(find, 0x480));
+        PostKey(GetDlgItem(find, 0x480), VK_ESCAPE);
+    });
+    steps.Then([&] {
+        gone = list.m_Find.m_pDialog == nullptr && !IsWindow(find);
+        EndDialog(systemDialog, IDOK);
+    });
+    const UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (HWND active = GetActiveWindow()) EndDialog(active, IDCANCEL);
+    });
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), other.Get(), host.m_hWnd, SystemRunDialog,
+                                                   (LPARAM)&steps);
+    KillTimer(nullptr, guard);
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(gone);
+    if (IsWindow(find)) DestroyWindow(find);
+    DestroyWindow(host.m_hWnd);
 }
