@@ -170,12 +170,11 @@ TEST(FindDialogKeys, TabEnterAndEscWorkInTheFindDialogsOfListsAndContextText)
 
 namespace {
 
-INT_PTR CALLBACK SystemRunDialog(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
+INT_PTR CALLBACK SystemRunDialog(HWND, UINT msg, WPARAM, LPARAM lParam)
 {
     if (msg != WM_INITDIALOG) return FALSE;
     // The steps run once the system's own loop takes the messages.
     ((StepRunner*)lParam)->Start();
-    (void)dialog;
     return TRUE;
 }
 
