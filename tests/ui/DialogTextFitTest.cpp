@@ -1,7 +1,8 @@
 // Every dialog template of the program, made as a window with the template's own font
 // and with the dialog font the program's modal runs and property pages put in its place:
 // the text of each static text, check box, radio button, push button and group box fits
-// its control, and no two controls that show side by side overlap.
+// its control, every control lies inside the dialog (and inside the group box it starts
+// in), and no two controls that show side by side overlap.
 #include "framework/LxDialog.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -143,6 +144,12 @@ Measured Measure(HWND control)
     return m;
 }
 
+bool IsGroupBox(HWND control)
+{
+    return lstrcmpiW(ClassOf(control).c_str(), L"Button") == 0 &&
+           ((DWORD)GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 // Controls that sit over others on purpose are left out of the overlap check: group
 // boxes (frames around others), hidden controls, frames and lines, and the up-down
 // controls that sit on their edit's edge.
@@ -151,7 +158,7 @@ bool ShowsSideBySide(HWND control)
     const DWORD style = (DWORD)GetWindowLongW(control, GWL_STYLE);
     if (!(style & WS_VISIBLE)) return false;
     const std::wstring cls = ClassOf(control);
-    if (lstrcmpiW(cls.c_str(), L"Button") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX) return false;
+    if (IsGroupBox(control)) return false;
     if (lstrcmpiW(cls.c_str(), L"Static") == 0) {
         const DWORD type = style & SS_TYPEMASK;
         if (type >= SS_BLACKRECT && type <= SS_WHITEFRAME) return false;
@@ -179,7 +186,7 @@ std::string Narrow(const std::wstring& text)
 // Makes the dialog from the template (hidden, inside a hidden owner so that child
 // templates can be made too) and runs the checks over its controls.
 void CheckTemplate(UINT id, const DLGTEMPLATE* dialogTemplate, const wchar_t* fontName, HWND owner,
-                   std::vector<std::wstring>& cut, std::vector<std::wstring>& overlapping)
+                   std::vector<std::wstring>& cut, std::vector<std::wstring>& misplaced)
 {
     CDialogTemplate copy;
     ASSERT_TRUE(copy.SetTemplate(dialogTemplate));
@@ -205,14 +212,33 @@ void CheckTemplate(UINT id, const DLGTEMPLATE* dialogTemplate, const wchar_t* fo
         }
         if (ShowsSideBySide(child)) shown.push_back(child);
     }
+    // Every control lies inside the dialog, and one that starts inside a group box ends
+    // inside it, also when it is shown only later.
+    RECT client;
+    GetClientRect(dialog, &client);
+    std::vector<HWND> groups;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsGroupBox(child)) groups.push_back(child);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const RECT a = RectIn(dialog, child);
+        if (a.left < 0 || a.top < 0 || a.right > client.right || a.bottom > client.bottom)
+            misplaced.push_back(Describe(id, child) + L" reaches past the dialog's edge [" + fontName + L"]");
+        for (HWND group : groups) {
+            const RECT g = RectIn(dialog, group);
+            const POINT corner = {a.left, a.top};
+            if (group != child && PtInRect(&g, corner) && (a.right > g.right || a.bottom > g.bottom))
+                misplaced.push_back(Describe(id, child) + L" reaches out of " + Describe(id, group) + L" [" +
+                                      fontName + L"]");
+        }
+    }
     for (size_t i = 0; i < shown.size(); ++i) {
         const RECT a = RectIn(dialog, shown[i]);
         for (size_t j = i + 1; j < shown.size(); ++j) {
             const RECT b = RectIn(dialog, shown[j]);
             RECT both;
             if (IntersectRect(&both, &a, &b))
-                overlapping.push_back(Describe(id, shown[i]) + L" and " + Describe(id, shown[j]) + L" [" + fontName +
-                                      L"]");
+                misplaced.push_back(Describe(id, shown[i]) + L" overlaps " + Describe(id, shown[j]) + L" [" + fontName +
+                                    L"]");
         }
     }
     DestroyWindow(dialog);
@@ -233,21 +259,21 @@ TEST(DialogTemplates, EveryTextFitsItsControlAndNoControlsOverlap)
     HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     const std::vector<UINT> ids = DialogIds();
     ASSERT_GE(ids.size(), 20u);
-    std::vector<std::wstring> cut, overlapping;
+    std::vector<std::wstring> cut, misplaced;
     for (UINT id : ids) {
         CDialogTemplate loaded;
         ASSERT_TRUE(loaded.Load(GetModuleHandleW(nullptr), id)) << id;
         CString face;
         WORD size = 0;
         loaded.GetFont(face, size);
-        CheckTemplate(id, loaded.Get(), face.IsEmpty() ? L"system font" : (const wchar_t*)face, owner, cut, overlapping);
+        CheckTemplate(id, loaded.Get(), face.IsEmpty() ? L"system font" : (const wchar_t*)face, owner, cut, misplaced);
         if (programFont && (face.CompareNoCase(programFace) != 0 || size != programSize)) {
             CDialogTemplate replaced;
             ASSERT_TRUE(replaced.SetTemplate(loaded.Get()) && replaced.SetFont(programFace, programSize));
-            CheckTemplate(id, replaced.Get(), programFace, owner, cut, overlapping);
+            CheckTemplate(id, replaced.Get(), programFace, owner, cut, misplaced);
         }
     }
     DestroyWindow(owner);
     for (const std::wstring& line : cut) ADD_FAILURE() << "cut: " << Narrow(line);
-    for (const std::wstring& line : overlapping) ADD_FAILURE() << "overlap: " << Narrow(line);
+    for (const std::wstring& line : misplaced) ADD_FAILURE() << "layout: " << Narrow(line);
 }
