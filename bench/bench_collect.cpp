@@ -1,10 +1,25 @@
 // Cost of collecting hits and flushing them: AddPendingHit for lines with one hit and
 // for lines with three merged hits, then FlushFile into a text report without a window
-// (a windowless run), and the same lines into a hidden list box window.
+// (a windowless run, lines kept until the file ends or streamed as they come), and the
+// same lines into a hidden list box window; then the memory a million hit lines take in
+// the window, where they are kept.
 #include "results/SearchListBox.h"
 #include "framework/LxFile.h"
 #include <windows.h>
+#include <psapi.h>
 #include <cstdio>
+
+// The process's private memory (committed bytes), asked of kernel32 by name.
+static double PrivateMB()
+{
+    typedef BOOL(WINAPI * MemoryInfoFn)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
+    static const auto info =
+        (MemoryInfoFn)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "K32GetProcessMemoryInfo");
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!info || !info(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.PagefileUsage / 1048576.0;
+}
 
 static double Seconds()
 {
@@ -19,7 +34,8 @@ static CString Marked(const CString& prefix, const CString& text, int at, int le
     return prefix + text.Left(at) + MARK_FOUND_BEGIN + text.Mid(at, length) + MARK_FOUND_END + text.Mid(at + length);
 }
 
-static void Run(const char* name, CSearchListBox& list, CFile* report, int hitsPerLine, int lines)
+static void Run(const char* name, CSearchListBox& list, CFile* report, int hitsPerLine, int lines,
+                bool keepInWindow = false)
 {
     const CString text(L"    if (value < limit && alpha > 0) { count += alpha; total = alpha * 2; } // end");
     const int positions[3] = {text.Find(L"alpha"), text.Find(L"alpha", 30), text.Find(L"alpha", 50)};
@@ -42,7 +58,7 @@ static void Run(const char* name, CSearchListBox& list, CFile* report, int hitsP
         list.FlushFile(report, MakeFileMessageLine(L"Found 100 occurrences."), nullptr);
         flush += Seconds() - t1;
         collect += t1 - t0;
-        if (list.m_hWnd && list.GetCount() > 20000) list.ResetContent();
+        if (list.m_hWnd && list.GetCount() > 20000 && !keepInWindow) list.ResetContent();
     }
     std::printf("%-36s collect %6.0f ns per line, flush %6.0f ns per line\n", name, collect * 1e9 / lines,
                 flush * 1e9 / lines);
@@ -60,6 +76,10 @@ int main()
         windowless.SetFormats(L"<", L">", L"Line %3ld - ", L"Offset 0x%-6lx - ");
         Run("report only, 1 hit a line", windowless, &report, 1, 200000);
         Run("report only, 3 hits merged a line", windowless, &report, 3, 200000);
+        windowless.SetStreaming(&report, true);
+        Run("report streamed, 1 hit a line", windowless, &report, 1, 200000);
+        Run("report streamed, 3 hits merged a line", windowless, &report, 3, 200000);
+        windowless.SetStreaming(nullptr, false);
     }
     DeleteFileW(path);
 
@@ -77,6 +97,14 @@ int main()
     }
     Run("window, 1 hit a line", shown, nullptr, 1, 50000);
     Run("window, 3 hits merged a line", shown, nullptr, 3, 50000);
+    shown.ResetContent();
+    {
+        const double before = PrivateMB(), t0 = Seconds();
+        Run("window, 1,000,000 lines kept", shown, nullptr, 1, 1000000, true);
+        const double mb = PrivateMB() - before;
+        std::printf("%-36s %d lines: %.1f s, %.0f MB (%.0f bytes a line)\n", "  the window then holds", shown.GetCount(),
+                    Seconds() - t0, mb, mb * 1048576.0 / 1000000);
+    }
     shown.DestroyWindow();
     DestroyWindow(parent);
     return 0;
