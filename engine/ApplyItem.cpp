@@ -261,7 +261,7 @@ void CSearchItem::ReplaceAllInText(int encoding, CString& text, int* counter, in
 
             CByteString replaceBytes;
             CString replacement;
-            int lastBreak = 0, lines = 0;
+            int64_t lastBreak = 0, lines = 0;
             int pos = 0;
             int emptyAt = -1;
             while (pos < total) {
