@@ -269,7 +269,7 @@ void CSearchListBox::OpenDefaultViewer(const CString& defaultViewer)
         CString line = L"1";
         if (caret >= 0 && caret < m_Lines.GetSize()) {
             GetLineKind(caret, record);
-            if (record.m_Hits.GetSize() > 0) line.Format(L"%ld", (long)record.m_Hits[0].m_nLineNumber);
+            if (record.m_Hits.GetSize() > 0) line.Format(L"%I64d", record.m_Hits[0].m_nLineNumber);
         }
         ReplaceFirstNoCase(arguments, L"%LINE%", line);
     }
