@@ -5,6 +5,7 @@
 // not depend on where the buffers end.
 #include "framework/Framework.h"
 #include "TestSupport.h"
+#include "ProgramRunner.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <random>
@@ -12,44 +13,7 @@
 #include <string>
 #include <vector>
 
-#ifndef LX_PROGRAM
-#error "LX_PROGRAM must name the built lx64.exe"
-#endif
-
 namespace {
-
-// The program's path as this process can start it: a path of the Linux side (the build
-// names it so under Wine) goes through drive Z:.
-CString ProgramPath()
-{
-    std::string path = LX_PROGRAM;
-    CString out;
-    if (!path.empty() && path[0] == '/') out = L"Z:";
-    for (char c : path) out += (wchar_t)(c == '/' ? '\\' : c);
-    return out;
-}
-
-// Starts the program with the arguments and waits for it; its exit code, or -1 when it
-// could not be started or did not end within the time (it is then ended).
-int RunProgram(const CString& arguments, DWORD timeoutMs = 120000)
-{
-    const CString program = ProgramPath();
-    std::wstring command = L"\"" + std::wstring(program.GetString()) + L"\" " + arguments.GetString();
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    CloseHandle(pi.hThread);
-    DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(pi.hProcess, &code);
-    } else {
-        TerminateProcess(pi.hProcess, 1);   // the process this test started, by its handle
-        WaitForSingleObject(pi.hProcess, 10000);
-    }
-    CloseHandle(pi.hProcess);
-    return (int)code;
-}
 
 // A text whose lines of every length cross the ends of 1 KiB and 32 KiB buffers in each
 // encoding: words with and without accents, words that contain the whole-word terms,
