@@ -65,4 +65,27 @@ TEST_F(WindowlessOptions, UnknownAsciiCodePageReadsAsTheAnsiPage)
     EXPECT_EQ("tea one\r\ntea two\r\n", replaced);
 }
 
+// A whole-word search whose split gives a broken expression runs nothing and says why:
+// the expression's compile error stands in the report, and no file is searched.
+TEST_F(WindowlessOptions, BrokenWholeWordExpressionRunsNothing)
+{
+    GTEST_SKIP() << "pending: the whole-word split of the Search command does not yet stop on the expression's "
+                    "error (the run's caller of SplitBooleanSearch)";
+    m_data.Write(L"a.txt", "foo bar\r\n");
+    const std::string report = Run(L"foo& /w");
+    EXPECT_NE(std::string::npos, report.find("Missing right argument for operator AND")) << report;
+    EXPECT_EQ(std::string::npos, report.find("Searched ")) << report;
+}
+
+// A windowless run names in its report each value the clamps corrected.
+TEST_F(WindowlessOptions, CorrectedValuesAreNamedInTheReport)
+{
+    GTEST_SKIP() << "pending: the run does not yet write the options record's corrections into its report";
+    m_data.Write(L"a.txt", "one needle\r\n");
+    const std::string report = Run(L"needle", Script("Buffer Size=4294967295\r\nSort File Names=9\r\n"));
+    EXPECT_NE(std::string::npos, report.find("Option \"Buffer Size\" = 4294967295 is out of range: 16777216 is used"))
+        << report;
+    EXPECT_NE(std::string::npos, report.find("Option \"Sort File Names\" = 9 is out of range: 0 is used")) << report;
+}
+
 }  // namespace
