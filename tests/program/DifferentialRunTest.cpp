@@ -99,6 +99,31 @@ std::string FirstDifference(const std::string& a, const std::string& b)
            lineAt(b);
 }
 
+// The text with a run of 100 digits that starts 40 characters before the end of the
+// first 32 KiB buffer of the file in its encoding, after a line without digits: a pattern
+// match found that late in a full buffer reaches past its end.
+std::wstring WithMatchesAtTheFirstBufferEnd(std::wstring text, int encoding)
+{
+    const std::wstring insert = L"\r\n" + std::wstring(400, L'z') + L"\r\n";
+    const size_t unit = encoding == 3 ? 2 : 1;
+    // File bytes before each character: the byte-order mark, then the characters.
+    size_t bytes = encoding == 1 ? 0 : encoding == 2 ? 3 : 2;
+    auto width = [encoding, unit](wchar_t c) -> size_t {
+        if (encoding != 2) return unit;
+        return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    };
+    const size_t target = 32768 - (40 + insert.size()) * unit;
+    size_t at = 0;
+    while (at < text.size() && bytes + width(text[at]) <= target) bytes += width(text[at++]);
+    std::wstring digits;
+    for (int i = 0; i < 100; ++i) digits += (wchar_t)(L'0' + i % 10);
+    // The filler takes the bytes the walk could not place, so that the digits start
+    // exactly 40 characters before the buffer's end.
+    const std::wstring pad((target - bytes) / unit, L'z');
+    text.insert(at, pad + insert + digits + L"\r\n");
+    return text;
+}
+
 struct Item {
     const char* name;
     const wchar_t* search;    // the s switch and the switches of the item's mode
@@ -131,6 +156,7 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.Name(); }
 const std::set<std::string> kRowsPendingSameHits = {
     "search_pattern_star_1024",   "replace_pattern_star_1024",
     "search_pattern_digits_1024", "replace_pattern_digits_1024",
+    "search_pattern_digits_32768", "replace_pattern_digits_32768",
 };
 const char kSameHitsFault[] =
     "pending: a match that reaches the end of a full buffer is cut there (the run's buffer loop)";
@@ -193,7 +219,8 @@ protected:
 
     void WriteInputs()
     {
-        for (int i = 0; i < 3; ++i) m_data.Write(kNames[i], Encode(MakeText(11 + i), i + 1));
+        for (int i = 0; i < 3; ++i)
+            m_data.Write(kNames[i], Encode(WithMatchesAtTheFirstBufferEnd(MakeText(11 + i), i + 1), i + 1));
     }
 
     // One run over the data folder; the report and the files afterwards.
