@@ -342,6 +342,13 @@ void CSearchOptions::ApplyLimits(CStringArray* corrections)
         m_nBufferSize = m_nBufferSize < least ? least : kMaxBufferSize;
         corrected(L"Buffer Size", was, number(m_nBufferSize));
     }
+    // Below the options page's least a repeat count silently finds less ("x+" with 0
+    // finds nothing); a negative one is left to the next rule.
+    if (m_nMaxRegExpr >= 0 && m_nMaxRegExpr < kMinMaxRegExpr) {
+        const CString was = number(m_nMaxRegExpr);
+        m_nMaxRegExpr = kMinMaxRegExpr;
+        corrected(L"Max Reg Expr", was, number(m_nMaxRegExpr));
+    }
     // Unsigned on purpose: a negative count becomes half the buffer too.
     if ((uint32_t)m_nMaxRegExpr > m_nBufferSize / 2) {
         const CString was = number(m_nMaxRegExpr);

@@ -49,14 +49,15 @@ public:
     CString BuildOptionsText() const;
 
     // Brings every value into its range: Buffer Size at least 32768 (1024 with Num
-    // Buffers To Process) and at most kMaxBufferSize; Max Reg Expr, taken as unsigned,
-    // at most half the buffer size; Max Display Chars 128..4096; Prompt_flag and Replace
+    // Buffers To Process) and at most kMaxBufferSize; Max Reg Expr at least 50 and,
+    // taken as unsigned, at most half the buffer size; Max Display Chars 128..4096; Prompt_flag and Replace
     // Processing 0..2 and Sort File Names 0..5 (else 0); unsafe prefixes replaced by the
     // defaults. Each value corrected adds one text to corrections (when given), which a
     // caller can show or write into a report.
     void ApplyLimits(CStringArray* corrections = nullptr);
     // Largest read buffer: beyond it a larger buffer only costs memory.
     static constexpr uint32_t kMaxBufferSize = 16u * 1024 * 1024;
+    static constexpr int kMinMaxRegExpr = 50;
     static constexpr int kMinDisplayChars = 128;
     static constexpr int kMaxDisplayChars = 4096;
     // Max Display Chars brought into 128..4096 (for copies kept outside the record).

@@ -487,6 +487,7 @@ TEST_F(OptionsTest, OutOfRangeValuesAreCorrectedAndNamed)
         {L"Prompt_flag=7\r\nSort File Names=-2\r\nMax Display Chars=128\r\n", 102400, 128, 0, 0,
          {L"Prompt_flag", L"Sort File Names"}},
         {L"Prompt_flag=2\r\nSort File Names=5\r\nLine Prefix=%s%n\r\n", 102400, 512, 2, 5, {L"Line Prefix"}},
+        {L"Max Reg Expr=0\r\nMax Reg Expr=49\r\n", 102400, 512, 0, 0, {L"Max Reg Expr"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (const wchar_t*)c.text);
@@ -501,6 +502,9 @@ TEST_F(OptionsTest, OutOfRangeValuesAreCorrectedAndNamed)
             EXPECT_NE(-1, o.m_Corrections[(int)i].Find(CString(L"\"") + c.named[i] + L"\""))
                 << (const wchar_t*)o.m_Corrections[(int)i];
     }
+    CSearchOptions few;
+    few.ParseText(L"Max Reg Expr=0\r\n");
+    EXPECT_EQ(CSearchOptions::kMinMaxRegExpr, few.m_nMaxRegExpr);
     CSearchOptions o;
     o.ParseText(L"Buffer Size=4294967295\r\n");
     EXPECT_STREQ(L"Option \"Buffer Size\" = 4294967295 is out of range: 16777216 is used", o.m_Corrections[0]);
