@@ -354,6 +354,11 @@ void CScriptDlg::SaveScriptAs()
     const CString path = dialog.GetPathName();
     if (path.IsEmpty()) return;
     m_Script.m_strFile = path;
+    // A text holding a section header would read back as another script: the user decides.
+    CString headerWarning;
+    if (m_Script.FindHeaderLikeText(headerWarning) &&
+        LxMessageBox(headerWarning, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return;
     // A failed write has told the user why; the script then still counts as changed, so
     // that Use Script and Cancel do not go on as if it were saved.
     if (!m_Script.SaveScript(path)) return;

@@ -977,3 +977,29 @@ TEST_F(ScriptDlgTest, EscapeInAPageIsTheEditorsCancel)
     EXPECT_TRUE(sheetAlive);
     EXPECT_EQ(IDCANCEL, result);
 }
+
+TEST_F(ScriptDlgTest, SaveAsWarnsOfATextHoldingASectionHeader)
+{
+    LxTest::TempFolder temp;
+    const CString path = temp / L"ini.lxs";
+    TestEditor editor;
+    AddItem(editor.m_Script, L"plain", L"text");
+    AddItem(editor.m_Script, L"[Replace]", L"[Changed]");  // a search of INI files
+    FileAnswer answer;
+    answer.choices = {path, path};
+    editor.onFileDialog = std::ref(answer);
+    std::vector<CString> shown;
+    RunEditor(editor, [&](HWND dialog) {
+        MessageBoxes().QueueAnswer(IDNO);
+        Click(dialog, IDC_SCR_SAVE_AS);
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));  // not saved
+        MessageBoxes().QueueAnswer(IDYES);
+        Click(dialog, IDC_SCR_SAVE_AS);
+        for (const auto& box : MessageBoxes().Shown()) shown.push_back(box.text);
+        Click(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_NE(-1, shown[0].Find(L"search text of item 2 holds \"[Replace\""));
+    EXPECT_FALSE(LxTest::ReadFile(path).empty());
+}
