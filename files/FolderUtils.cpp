@@ -379,15 +379,5 @@ void WriteWideTextAsAnsi(CFile& file, const wchar_t* text, int length)
 HWND ShowHelpTopic(unsigned int contextId)
 {
     CWinApp* app = LxGetApp();
-    if (!app || !PathExists(app->m_pszHelpFilePath))
-        return nullptr;
-    typedef HWND(WINAPI * HtmlHelpFn)(HWND, LPCWSTR, UINT, DWORD_PTR);
-    static HMODULE viewer = LoadLibraryW(L"hhctrl.ocx");
-    if (!viewer)
-        return nullptr;
-    HtmlHelpFn htmlHelp = (HtmlHelpFn)(void*)GetProcAddress(viewer, "HtmlHelpW");
-    if (!htmlHelp)
-        return nullptr;
-    const UINT helpContext = 0x000F;  // HH_HELP_CONTEXT
-    return htmlHelp(app->m_hMainWnd, app->m_pszHelpFilePath, helpContext, contextId);
+    return app ? LxHtmlHelp(app->m_hMainWnd, app->m_pszHelpFilePath, contextId) : nullptr;
 }

@@ -33,16 +33,36 @@ int LxDefaultMessageBoxAnswer(unsigned int type)
     return answers[buttons][def];
 }
 
-int LxMessageBox(const CString& text, unsigned int type, unsigned int /*helpId*/)
+// The box's Help button: the system hands the box's help context to this callback.
+static void CALLBACK OpenMessageHelp(LPHELPINFO info)
 {
+    if (CWinApp* app = LxGetApp()) app->ShowHelpTopic((unsigned int)info->dwContextId);
+}
+
+int LxMessageBox(const CString& text, unsigned int type, unsigned int helpId)
+{
+    CWinApp* app = LxGetApp();
+    // A Help button only where there is a topic to open: a context and the help file.
+    const bool help = (type & MB_HELP) && helpId != 0 && app && app->HasHelpFile();
+    if (!help) type &= ~(unsigned int)MB_HELP;
     if (s_hook)
         return s_hook(text, type);
     if (s_quiet)
         return LxDefaultMessageBoxAnswer(type);
-    CWinApp* app = LxGetApp();
     HWND owner = app ? app->m_hMainWnd : nullptr;
     CString title = app ? CString(app->m_pszAppName) : CString(L"Lexarion");
-    return MessageBoxW(owner, text, title, type);
+    if (!help)
+        return MessageBoxW(owner, text, title, type);
+    MSGBOXPARAMSW box = {};
+    box.cbSize = sizeof(box);
+    box.hwndOwner = owner;
+    box.hInstance = nullptr;
+    box.lpszText = text;
+    box.lpszCaption = title;
+    box.dwStyle = type;
+    box.dwContextHelpId = helpId;
+    box.lpfnMsgBoxCallback = OpenMessageHelp;
+    return MessageBoxIndirectW(&box);
 }
 
 int LxMessageBox(unsigned int stringId, unsigned int type, unsigned int helpId)

@@ -1,0 +1,69 @@
+// The help file as the program opens it: the message box's Help button, shown only
+// where a topic exists, and the contexts of the built lx.chm in the system's viewer.
+#include "AppTestPaths.h"
+#include "TestSupport.h"
+#include "framework/LxApp.h"
+#include "framework/LxMessageBox.h"
+#include "resource.h"
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace {
+
+// Points the application at a help file for the test's length.
+class HelpFileAt {
+public:
+    explicit HelpFileAt(const CString& path) : m_saved(LxGetApp()->m_pszHelpFilePath)
+    {
+        LxGetApp()->m_pszHelpFilePath = path;
+    }
+    ~HelpFileAt() { LxGetApp()->m_pszHelpFilePath = m_saved; }
+
+private:
+    CString m_saved;
+};
+
+}  // namespace
+
+// The built help file, or a skip when this build has none (no chmcmd).
+#define REQUIRE_HELP_FILE(path)                                                       \
+    const CString path = BuiltPath(LX_HELP_FILE);                                     \
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)                          \
+        GTEST_SKIP() << "lx.chm was not built (chmcmd missing)"
+
+TEST(Help, MessageBoxShowsItsHelpButtonOnlyWhereATopicExists)
+{
+    REQUIRE_HELP_FILE(helpFile);
+    const CString missing = L"C:\\lx-no-such-folder\\lx.chm";
+    struct Case {
+        const wchar_t* name;
+        unsigned int type;
+        unsigned int helpId;
+        bool fileThere;
+        bool helpButton;
+    } cases[] = {
+        {L"asked for, context and file", MB_OK | MB_HELP, LX_HELP_EXPRESSION_ERROR, true, true},
+        {L"no context", MB_OK | MB_HELP, 0, true, false},
+        {L"no help file", MB_OK | MB_HELP, LX_HELP_EXPRESSION_ERROR, false, false},
+        {L"not asked for", MB_OK, LX_HELP_EXPRESSION_ERROR, true, false},
+    };
+    for (const Case& c : cases) {
+        HelpFileAt at(c.fileThere ? helpFile : missing);
+        LxTest::MessageBoxes().Clear();
+        LxMessageBox(L"text", c.type | MB_ICONEXCLAMATION, c.helpId);
+        ASSERT_EQ(1u, LxTest::MessageBoxes().Shown().size()) << c.name;
+        const unsigned int shown = LxTest::MessageBoxes().Shown()[0].type;
+        EXPECT_EQ(c.helpButton, (shown & MB_HELP) != 0) << c.name;
+        EXPECT_EQ((unsigned int)(MB_OK | MB_ICONEXCLAMATION), shown & ~(unsigned int)MB_HELP) << c.name;
+    }
+}
+
+TEST(Help, ContextsOfTheBuiltHelpFileOpenInTheViewer)
+{
+    REQUIRE_HELP_FILE(helpFile);
+    HWND window = LxHtmlHelp(nullptr, helpFile, 0x20000 + IDD_TOUCH);
+    ASSERT_NE(nullptr, window);
+    DestroyWindow(window);
+    // A context the file does not map opens nothing.
+    EXPECT_EQ(nullptr, LxHtmlHelp(nullptr, helpFile, 0x7654));
+}
