@@ -36,7 +36,8 @@ int LxDefaultMessageBoxAnswer(unsigned int type)
 // The box's Help button: the system hands the box's help context to this callback.
 static void CALLBACK OpenMessageHelp(LPHELPINFO info)
 {
-    if (CWinApp* app = LxGetApp()) app->ShowHelpTopic((unsigned int)info->dwContextId);
+    const unsigned int contextId = (unsigned int)info->dwContextId;
+    if (CWinApp* app = LxGetApp()) app->ShowHelpTopic(contextId);
 }
 
 int LxMessageBox(const CString& text, unsigned int type, unsigned int helpId)
