@@ -1,6 +1,7 @@
 // The help file as the program opens it: the message box's Help button, shown only
 // where a topic exists, and the contexts of the built lx.chm in the system's viewer.
 #include "AppTestPaths.h"
+#include "DialogDriver.h"
 #include "TestSupport.h"
 #include "framework/LxApp.h"
 #include "framework/LxMessageBox.h"
@@ -66,4 +67,31 @@ TEST(Help, ContextsOfTheBuiltHelpFileOpenInTheViewer)
     DestroyWindow(window);
     // A context the file does not map opens nothing.
     EXPECT_EQ(nullptr, LxHtmlHelp(nullptr, helpFile, 0x7654));
+}
+
+// The real box: its help request (the Help button, or F1 in the box) goes to the
+// callback, which opens the box's context in the viewer.
+TEST(Help, MessageBoxHelpRequestOpensItsContext)
+{
+    REQUIRE_HELP_FILE(helpFile);
+    HelpFileAt at(helpFile);
+    ASSERT_EQ(nullptr, FindWindowW(L"HH Parent", nullptr));
+    LxMessageBoxHook saved = LxSetMessageBoxHook(nullptr);
+    HWND viewer = nullptr;
+    LxTest::DialogDriver driver([&](HWND box) {
+        HELPINFO info = {};
+        info.cbSize = sizeof(info);
+        info.iContextType = HELPINFO_WINDOW;
+        info.hItemHandle = box;
+        SendMessageW(box, WM_HELP, 0, (LPARAM)&info);
+        viewer = FindWindowW(L"HH Parent", nullptr);
+        LxTest::Click(box, IDOK);
+    });
+    const int answer = LxMessageBox(L"Cannot use variable E3", MB_OK | MB_HELP | MB_ICONEXCLAMATION,
+                                    LX_HELP_EXPRESSION_ERROR);
+    LxSetMessageBoxHook(saved);
+    EXPECT_FALSE(driver.TimedOut());
+    EXPECT_EQ(IDOK, answer);
+    ASSERT_NE(nullptr, viewer);
+    DestroyWindow(viewer);
 }
