@@ -13,7 +13,8 @@ chmcmd 3.2.2 stores a context's topic as the project folder's full path followed
 page name, which no help viewer finds inside the file. The project is therefore compiled
 with its folder as the root of a private mount namespace (unshare, chroot), where that
 path is "/" and the topics come out as "/page.htm". Where no namespace can be had, the
-file is compiled plainly and the contexts will not open; the build says so.
+file is compiled plainly and the contexts will not open; the build says so. A page left
+out of the project or a link to a page that is not there stops the build.
 """
 import os
 import re
@@ -77,6 +78,26 @@ def contexts():
     return result
 
 
+def check_pages():
+    """Every page is in the project's file list, and every link and contents entry
+    names a page that is there."""
+    pages = {n for n in os.listdir(HELP) if n.endswith(".htm")}
+    with open(os.path.join(HELP, "lx.hhp"), encoding="utf-8") as f:
+        text = f.read()
+    listed = set(re.findall(r"^(\S+\.htm)\s*$", text.split("[FILES]", 1)[-1], re.M))
+    for page in sorted(pages - listed):
+        fail("help/%s is not in the [FILES] of help/lx.hhp" % page)
+    for page in sorted(listed - pages):
+        fail("help/lx.hhp lists %s, which help/ does not hold" % page)
+    for name in sorted(pages) + ["lx.hhc", "lx.hhk"]:
+        with open(os.path.join(HELP, name), encoding="utf-8") as f:
+            text = f.read()
+        targets = re.findall(r'href="([^"#:]+)', text) + re.findall(r'name="Local" value="([^"#]+)', text)
+        for target in targets:
+            if target not in pages and target != "lx.css":
+                fail("help/%s links to %s, which help/ does not hold" % (name, target))
+
+
 def write_project(work):
     if os.path.isdir(work):
         shutil.rmtree(work)
@@ -108,19 +129,18 @@ def compile_chm(work):
         if os.path.islink(target) and not os.path.lexists(os.path.join(work, link)):
             os.symlink(os.readlink(target).lstrip("/"), os.path.join(work, link))
     inner = 'mount --rbind /usr "$1/usr" && exec chroot "$1" "$2" --no-html-scan lx.hhp'
-    isolated = None
-    if shutil.which("unshare") and shutil.which("chroot"):
-        isolated = subprocess.run(["unshare", "-rm", "sh", "-c", inner, "sh", work, chmcmd],
-                                  cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if isolated is None or isolated.returncode != 0 or not os.path.isfile(os.path.join(work, "lx.chm")):
-        print("build-help: warning: no private mount namespace here (%s); lx.chm is compiled "
-              "without it and its help contexts will not open"
-              % ((isolated.stdout.strip().splitlines() or ["unshare failed"])[-1] if isolated else "no unshare"),
-              file=sys.stderr)
-        plain = subprocess.run([chmcmd, "--no-html-scan", "lx.hhp"], cwd=work,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        if plain.returncode != 0 or not os.path.isfile(os.path.join(work, "lx.chm")):
-            fail("chmcmd failed:\n" + plain.stdout)
+    namespace = shutil.which("unshare") and shutil.which("chroot") and subprocess.run(
+        ["unshare", "-rm", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    if namespace:
+        run = subprocess.run(["unshare", "-rm", "sh", "-c", inner, "sh", work, chmcmd],
+                             cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    else:
+        print("build-help: warning: no private mount namespace can be made here (unshare -rm); "
+              "lx.chm is compiled without one and its help contexts will not open", file=sys.stderr)
+        run = subprocess.run([chmcmd, "--no-html-scan", "lx.hhp"], cwd=work,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if run.returncode != 0 or not os.path.isfile(os.path.join(work, "lx.chm")):
+        fail("chmcmd failed:\n" + run.stdout)
     # The bind mount went with the namespace; the empty folder and links stay out of
     # the way of the next build, which starts afresh.
     return os.path.join(work, "lx.chm")
@@ -130,6 +150,7 @@ def main(argv):
     if len(argv) != 2:
         fail("usage: build-help.py OUTPUT.chm WORKDIR")
     output, work = (os.path.abspath(a) for a in argv)
+    check_pages()
     write_project(work)
     chm = compile_chm(work)
     shutil.copyfile(chm, output + ".new")
