@@ -226,7 +226,7 @@ HWND LxHtmlHelp(HWND owner, const CString& helpFile, unsigned int contextId)
         if (n == 0 || n >= MAX_PATH - 12) return nullptr;
         std::wstring path(folder, n);
         path += L"\\hhctrl.ocx";
-        HMODULE viewer = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        HMODULE viewer = LoadLibraryW(path.c_str());
         return viewer ? (HtmlHelpFn)(void*)GetProcAddress(viewer, "HtmlHelpW") : nullptr;
     }();
     if (!htmlHelp) return nullptr;
