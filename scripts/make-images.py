@@ -15,7 +15,9 @@ Letters (the 16 colours of the bitmaps, in the order of their palette):
     . light grey (the toolbar's background: it becomes the button face)
     w white      _ transparent (icon only)
 
-    make-images.py            writes resources/toolbar.bmp, toolbar32.bmp and lx.ico
+    make-images.py            writes resources/toolbar.bmp, toolbar32.bmp and lx.ico, and
+                              help/toolbar.png (the 16-pixel strip the help's toolbar
+                              page shows)
     make-images.py --check    fails (exit 1) when a committed file differs from the source
     make-images.py --png DIR  also writes enlarged PNG previews into DIR
 """
@@ -192,6 +194,7 @@ def outputs():
         os.path.join(RES, "toolbar.bmp"): bmp4(strip16),
         os.path.join(RES, "toolbar32.bmp"): bmp4(strip32),
         os.path.join(RES, "lx.ico"): ico(icons),
+        os.path.join(ROOT, "help", "toolbar.png"): png(strip16, 1, RGB["."]),
     }
     previews = {"toolbar16.png": png(strip16, 4), "toolbar32.png": png(strip32, 2)}
     for rows in icons:
