@@ -65,36 +65,42 @@ TEST(Help, ContextsOfTheBuiltHelpFileOpenInTheViewer)
     REQUIRE_HELP_FILE(helpFile);
     HWND window = LxHtmlHelp(nullptr, helpFile, 0x20000 + IDD_TOUCH);
     ASSERT_NE(nullptr, window);
-    DestroyWindow(window);
+    SendMessageW(window, WM_CLOSE, 0, 0);
     // A context the file does not map opens nothing.
     EXPECT_EQ(nullptr, LxHtmlHelp(nullptr, helpFile, 0x7654));
 }
 
-// The real box: its help request (the Help button, or F1 in the box) goes to the
-// callback, which opens the box's context in the viewer.
-TEST(Help, MessageBoxHelpRequestOpensItsContext)
+// The real box: its Help button, and F1 in the box (the system's help request), reach
+// the callback, which opens the box's context in the viewer.
+TEST(Help, MessageBoxHelpButtonAndF1OpenItsContext)
 {
     REQUIRE_HELP_FILE(helpFile);
     HelpFileAt at(helpFile);
-    ASSERT_EQ(nullptr, FindWindowW(L"HH Parent", nullptr));
-    LxMessageBoxHook saved = LxSetMessageBoxHook(nullptr);
-    HWND viewer = nullptr;
-    LxTest::DialogDriver driver([&](HWND box) {
-        HELPINFO info = {};
-        info.cbSize = sizeof(info);
-        info.iContextType = HELPINFO_WINDOW;
-        info.hItemHandle = box;
-        SendMessageW(box, WM_HELP, 0, (LPARAM)&info);
-        viewer = FindWindowW(L"HH Parent", nullptr);
-        LxTest::Click(box, IDOK);
-    });
-    const int answer = LxMessageBox(L"Cannot use variable E3", MB_OK | MB_HELP | MB_ICONEXCLAMATION,
-                                    LX_HELP_EXPRESSION_ERROR);
-    LxSetMessageBoxHook(saved);
-    EXPECT_FALSE(driver.TimedOut());
-    EXPECT_EQ(IDOK, answer);
-    ASSERT_NE(nullptr, viewer);
-    DestroyWindow(viewer);
+    for (bool button : {false, true}) {
+        ASSERT_EQ(nullptr, FindWindowW(L"HH Parent", nullptr));
+        LxMessageBoxHook saved = LxSetMessageBoxHook(nullptr);
+        HWND viewer = nullptr;
+        LxTest::DialogDriver driver([&](HWND box) {
+            if (button) {
+                LxTest::Click(box, IDHELP);
+            } else {
+                HELPINFO info = {};
+                info.cbSize = sizeof(info);
+                info.iContextType = HELPINFO_WINDOW;
+                info.hItemHandle = box;
+                SendMessageW(box, WM_HELP, 0, (LPARAM)&info);
+            }
+            viewer = FindWindowW(L"HH Parent", nullptr);
+            LxTest::Click(box, IDOK);
+        });
+        const int answer = LxMessageBox(L"Cannot use variable E3", MB_OK | MB_HELP | MB_ICONEXCLAMATION,
+                                        LX_HELP_EXPRESSION_ERROR);
+        LxSetMessageBoxHook(saved);
+        EXPECT_FALSE(driver.TimedOut()) << button;
+        EXPECT_EQ(IDOK, answer) << button;
+        ASSERT_NE(nullptr, viewer) << button;
+        SendMessageW(viewer, WM_CLOSE, 0, 0);
+    }
 }
 
 namespace {
