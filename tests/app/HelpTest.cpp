@@ -149,7 +149,7 @@ HWND WaitForWindow(DWORD processId, const wchar_t* className, const wchar_t* tit
 TEST(Help, TheRunningProgramOpensItsHelpFile)
 {
     REQUIRE_HELP_FILE(helpFile);
-    const CString program = BuiltPath(LX_HELP_PROGRAM);
+    const CString program = BuiltPath(LX_PROGRAM);
     std::wstring commandLine = L"\"" + std::wstring((const wchar_t*)program) + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
