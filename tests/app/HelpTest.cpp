@@ -1,5 +1,6 @@
 // The help file as the program opens it: the message box's Help button, shown only
 // where a topic exists, and the contexts of the built lx.chm in the system's viewer.
+// (The built program opening its help: tests/program/ProgramHelpTest.cpp.)
 #include "AppTestPaths.h"
 #include "DialogDriver.h"
 #include "TestSupport.h"
@@ -8,7 +9,6 @@
 #include "resource.h"
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <string>
 
 namespace {
 
@@ -101,72 +101,4 @@ TEST(Help, MessageBoxHelpButtonAndF1OpenItsContext)
         ASSERT_NE(nullptr, viewer) << button;
         SendMessageW(viewer, WM_CLOSE, 0, 0);
     }
-}
-
-namespace {
-
-// The first visible top-level window of the process whose class is given (any class
-// when null) and whose title starts with the text given, or null.
-HWND WindowOfProcess(DWORD processId, const wchar_t* className, const wchar_t* titleStart)
-{
-    struct Search {
-        DWORD processId;
-        const wchar_t* className;
-        const wchar_t* titleStart;
-        HWND found;
-    } search = {processId, className, titleStart, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            Search& s = *(Search*)lp;
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            wchar_t name[64] = {}, title[256] = {};
-            GetClassNameW(hwnd, name, 64);
-            GetWindowTextW(hwnd, title, 256);
-            if (owner == s.processId && IsWindowVisible(hwnd) && (!s.className || lstrcmpW(name, s.className) == 0) &&
-                wcsncmp(title, s.titleStart, wcslen(s.titleStart)) == 0) {
-                s.found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&search);
-    return search.found;
-}
-
-HWND WaitForWindow(DWORD processId, const wchar_t* className, const wchar_t* titleStart, DWORD timeoutMs)
-{
-    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100)) {
-        if (HWND found = WindowOfProcess(processId, className, titleStart)) return found;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-// The program as its users meet it: lx64.exe started on its own, with the lx.chm the
-// build puts beside it; Help/Contents (F1) opens the help viewer on it.
-TEST(Help, TheRunningProgramOpensItsHelpFile)
-{
-    REQUIRE_HELP_FILE(helpFile);
-    const CString program = BuiltPath(LX_PROGRAM);
-    std::wstring commandLine = L"\"" + std::wstring((const wchar_t*)program) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
-    HWND main = WaitForWindow(process.dwProcessId, L"#32770", L"Lexarion", 20000);
-    HWND viewer = nullptr;
-    if (main) {
-        PostMessageW(main, WM_COMMAND, ID_HELP, 0);
-        viewer = WaitForWindow(process.dwProcessId, L"HH Parent", L"", 10000);
-    }
-    // Ended without closing, so that it writes no settings into the shared profile.
-    TerminateProcess(process.hProcess, 0);
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_NE(nullptr, main);
-    EXPECT_NE(nullptr, viewer);
 }
