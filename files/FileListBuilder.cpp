@@ -182,6 +182,7 @@ void CFileListBuilder::BeginBuild()
     m_nTotalBytes = 0;
     m_nFolders = 0;
     m_strStatusFormat.Empty();
+    m_bStatusPending = false;
 }
 
 unsigned int CFileListBuilder::FinishBuild()
@@ -270,6 +271,7 @@ void CFileListBuilder::WalkStartFolder(const CString& folder, const CString& mas
     m_WalkPath.clear();
     m_nReparseOnPath = 0;
     WalkFolderEntries(folder, subFolders, pFilter, pStatus, false);
+    ShowStatus(pStatus, true);
 }
 
 void CFileListBuilder::WalkFolder(const CString& folder, int subFolders,
@@ -320,7 +322,10 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
     if (reparse) ++m_nReparseOnPath;
 
     WIN32_FIND_DATAW fd;
-    CFindHandle find(FindFirstFileW(folder + L"*", &fd));
+    // The walk needs no short names, and a folder read in large batches costs fewer
+    // requests to the file system than one read in the customary small ones.
+    CFindHandle find(FindFirstFileExW(folder + L"*", FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (m_pProgressDlg) {
         m_pProgressDlg->m_strText = folderGiven;
         m_pProgressDlg->UpdateData(FALSE);
@@ -360,7 +365,7 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
             m_nAttrOr |= (int)fd.dwFileAttributes;
             m_nAttrAnd &= (int)fd.dwFileAttributes;
             m_nTotalBytes += (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) | fd.nFileSizeLow);
-            ShowStatus(pStatus);
+            ShowStatus(pStatus, false);
         } while (FindNextFileW(find.Get(), &fd));
         find.Close();
     }
@@ -378,16 +383,27 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
     --m_nDepth;
 }
 
-void CFileListBuilder::ShowStatus(CWnd* pStatus)
+void CFileListBuilder::ShowStatus(CWnd* pStatus, bool last)
 {
     if (!pStatus) return;
+    // A window text is a round trip to the window system: while the walk goes on it is
+    // set only every few tens of milliseconds, and at the end of a start folder the text
+    // that the last file taken would have shown is put up if it is not up yet.
+    if (!last) {
+        m_nStatusFolders = m_nFolders;
+        m_bStatusPending = true;
+        if (!m_StatusGate.Due(GetTickCount64())) return;
+    } else if (!m_bStatusPending) {
+        return;
+    }
+    m_bStatusPending = false;
     if (m_strStatusFormat.IsEmpty())
         m_strStatusFormat = LoadText(IDS_FOUND_FILES_IN_DIRS, L"Found <NUMFILES> files in <NUMDIRS> directories");
     CString text = m_strStatusFormat;
     CString number;
     number.Format(L"%ld", (long)m_Files.m_nEntries);
     text.Replace(L"<NUMFILES>", number);
-    number.Format(L"%ld", (long)m_nFolders);
+    number.Format(L"%ld", (long)m_nStatusFolders);
     text.Replace(L"<NUMDIRS>", number);
     pStatus->SetWindowText(text);
 }

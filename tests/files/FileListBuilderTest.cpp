@@ -224,23 +224,47 @@ TEST_F(WalkTree, StopFlagEndsTheWalk)
     CFileListBuilder stopped(&stop);
     EXPECT_EQ(0u, stopped.BuildFileList(Root(), L"*.*", 1, nullptr, nullptr));
 
-    // The status window raises the flag when it is told of the second file: the walk ends
-    // at the next entry, enters no sub-folder, and the two files come back sorted.
+    // The status window raises the flag when it is told of the first file (a new walk
+    // shows its first file at once): the walk ends at the next entry and enters no
+    // sub-folder.
     stop = 0;
     StatusWindow status;
     g_stopOnText = &stop;
-    g_stopText = L"Found 2 files in 1 directories";
+    g_stopText = L"Found 1 files in 1 directories";
+    CFileListBuilder first(&stop);
+    EXPECT_EQ(1u, first.BuildFileList(Root(), L"*.*", 1, nullptr, &status));
+    EXPECT_EQ(1, stop);
+    EXPECT_EQ(1, first.m_nFolders);
+    EXPECT_EQ(CString(L"Found 1 files in 1 directories"), status.GetWindowText());
+
+    // Raised at the end of the first start folder, whose last text always goes up: the
+    // second start folder ends at its first entry, and the two files come back sorted.
+    stop = 0;
+    g_stopText = L"Found 2 files in 2 directories";
     CFileListBuilder b(&stop);
     b.m_nSortKind = SORT_NAME;
     b.m_bSortAscending = 0;
-    EXPECT_EQ(2u, b.BuildFileList(Root(), L"*.*", 1, nullptr, &status));
+    EXPECT_EQ(2u, b.BuildFileList(Root() + L"sub\\;" + Root(), L"*.*", 1, nullptr, &status));
     g_stopOnText = nullptr;
     EXPECT_EQ(1, stop);
-    EXPECT_EQ(1, b.m_nFolders);
+    EXPECT_EQ(3, b.m_nFolders);  // sub, sub\deeper, and the root without its sub-folders
     std::vector<std::wstring> two = ReadList(b, Root());
     ASSERT_EQ(2u, two.size());
-    EXPECT_GT(CString(two[0].c_str()).CompareNoCase(two[1].c_str()), 0);
-    EXPECT_EQ(CString(L"Found 2 files in 1 directories"), status.GetWindowText());
+    EXPECT_EQ(L"sub\\deeper\\e.txt", two[0]);
+    EXPECT_EQ(L"sub\\d.txt", two[1]);
+    EXPECT_EQ(CString(L"Found 2 files in 2 directories"), status.GetWindowText());
+}
+
+// However fast the walk, the text it ends with counts every file and folder.
+TEST_F(WalkTree, StatusTextEndsWithTheWholeCount)
+{
+    StatusWindow status;
+    CFileListBuilder b;
+    EXPECT_EQ(9u, b.BuildFileList(Root(), L"*.*", 1, nullptr, &status));
+    EXPECT_EQ(CString(L"Found 9 files in 4 directories"), status.GetWindowText());
+    // A second build with the same builder, at once: its own last text goes up too.
+    EXPECT_EQ(4u, b.BuildFileList(Root(), L"*.txt", 1, nullptr, &status));
+    EXPECT_EQ(CString(L"Found 4 files in 4 directories"), status.GetWindowText());
 }
 
 TEST_F(WalkTree, ProgressWindowShowsEachFolder)
