@@ -37,6 +37,8 @@ cpu=$(( $(nproc) - 1 ))
 runs=3
 mode=table
 count_files=2000
+# A run of lx64 that takes longer than this is ended (its figure then shows the limit).
+lx_timeout=${LX_TIMEOUT:-1800}
 while [ $# -gt 0 ]; do
   case "$1" in
     --pinned-only) pinned_only=1 ;;
@@ -59,8 +61,10 @@ done
 
 # ---- what the comparison needs ------------------------------------------------------
 need=()
-[ -f /usr/src/linux-source-6.1.tar.xz ] || need+=(linux-source-6.1)
-command -v rg >/dev/null || need+=(ripgrep)
+if [ "$mode" = table ]; then
+  [ -f /usr/src/linux-source-6.1.tar.xz ] || need+=(linux-source-6.1)
+  command -v rg >/dev/null || need+=(ripgrep)
+fi
 [ -x /usr/bin/time ] || need+=(time)
 command -v taskset >/dev/null || need+=(util-linux)
 if [ ${#need[@]} -gt 0 ]; then
@@ -70,22 +74,35 @@ fi
 
 mkdir -p "$data"
 tree="$data/linux-source-6.1"
-if [ ! -f "$tree/.lx-unpacked" ]; then
-  echo "unpacking the Linux source tree into $data ..." >&2
-  rm -rf "$tree"
-  tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$data"
-  touch "$tree/.lx-unpacked"
-fi
 big="$data/all-c-h.txt"
-if [ ! -f "$big" ]; then
-  echo "concatenating the *.c and *.h files into $big ..." >&2
-  (cd "$tree" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
-     xargs -0 cat) >"$big.part"
-  mv "$big.part" "$big"
-fi
 # The replace subtree: some 5,000 *.c and *.h files.
 subtree_rel=drivers/net
 sub_src="$tree/$subtree_rel"
+if [ "$mode" = table ]; then
+  if [ ! -f "$tree/.lx-unpacked" ]; then
+    echo "unpacking the Linux source tree into $data ..." >&2
+    rm -rf "$tree"
+    tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$data"
+    touch "$tree/.lx-unpacked"
+  fi
+  # Files named like a device (aux.c, aux.h): Windows makes none, and under Wine a build
+  # that opens them opens the serial port, which waits for ever. They get a "_" (aux_.c)
+  # so that every tool and every build searches the same files.
+  find "$tree" -iregex '.*/\(con\|prn\|aux\|nul\|com[1-9]\|lpt[1-9]\)\(\..*\)?' -print0 |
+    while IFS= read -r -d '' f; do
+      b=$(basename "$f")
+      case "$b" in
+        *.*) mv "$f" "$(dirname "$f")/${b%%.*}_.${b#*.}" ;;
+        *) mv "$f" "$f"_ ;;
+      esac
+    done
+  if [ ! -f "$big" ]; then
+    echo "concatenating the *.c and *.h files into $big ..." >&2
+    (cd "$tree" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
+       xargs -0 cat) >"$big.part"
+    mv "$big.part" "$big"
+  fi
+fi
 
 winpath() { wine winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
@@ -210,8 +227,8 @@ fmt() { awk -v t="$1" 'BEGIN{ if (t=="") print "-"; else printf "%.2f s", t }'; 
 fmtm() { awk -v m="$1" 'BEGIN{ if (m=="") print "-"; else printf "%.0f MB", m / 1024 }'; }
 
 lx_jobs() {  # label, phase (free or pinned)
-  local l=$1 phase=$2 exe=${LX[$1]} pre=()
-  [ "$phase" = pinned ] && pre=(taskset -c "$cpu")
+  local l=$1 phase=$2 exe=${LX[$1]} pre=(timeout "$lx_timeout")
+  [ "$phase" = pinned ] && pre+=(taskset -c "$cpu")
   local run=(best_of "$runs" "${pre[@]}" wine "$exe")
   if want tree; then
     if [ "$phase" = free ]; then

@@ -161,6 +161,34 @@ TEST_F(WalkTree, DirectoryDepthLimitsTheLevels)
     }
 }
 
+// A file that another system made under the name of a device would open the device: the
+// walk leaves it out, since a serial port would keep the run waiting for ever.
+TEST(WalkDevices, NamesOfDevicesAreNotTaken)
+{
+    DepthSetting everyLevel;
+    TempFolder tmp;
+    const wchar_t* devices[] = {L"aux.c", L"CON.h", L"nul", L"com1.txt", L"LPT9", L"prn .c"};
+    const wchar_t* plain[] = {L"auxx.c", L"com0.c", L"con_.h", L"xaux.c", L"lpt10", L"c.aux"};
+    auto make = [&](const wchar_t* name) {
+        // The long form names the file itself, never a device.
+        HANDLE h = CreateFileW(CString(L"\\\\?\\") + tmp.Path() + name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+        CloseHandle(h);
+        return disk;
+    };
+    for (const wchar_t* name : devices)
+        if (!make(name)) GTEST_SKIP() << "no file can be made under a device's name here";
+    for (const wchar_t* name : plain) ASSERT_TRUE(make(name));
+    CFileListBuilder b;
+    b.BuildFileList(tmp.Path(), L"*.*", 0, nullptr, nullptr);
+    Names want;
+    for (const wchar_t* name : plain) want.insert(name);
+    EXPECT_EQ(want, AsSet(ReadList(b, tmp.Path())));
+    for (const wchar_t* name : devices) DeleteFileW(CString(L"\\\\?\\") + tmp.Path() + name);
+}
+
 TEST_F(WalkTree, MasksDecideWhichFilesAreTaken)
 {
     CFileListBuilder b;
