@@ -213,6 +213,11 @@ best_of() {
   done
   echo "$best $mem"
 }
+# best_of for a native tool whose output goes to $out/NAME.txt: name, then the command.
+best_of_tool() {
+  local name=$1; shift
+  best_of "$runs" sh -c 'o=$1; shift; exec "$@" >"$o"' sh "$out/$name.txt" "$@"
+}
 # Once, without a warm-up (for the runs that take minutes).
 once() {
   /usr/bin/time -f '%e %M' -o "$out/time.txt" "$@" >/dev/null 2>&1 || true
@@ -220,8 +225,6 @@ once() {
 }
 # Output goes to files: GNU grep and ripgrep stop at the first hit when they write to
 # /dev/null.
-tool() { local name=$1; shift; "$@" >"$out/$name.txt"; }
-
 declare -A R
 fmt() { awk -v t="$1" 'BEGIN{ if (t=="") print "-"; else printf "%.2f s", t }'; }
 fmtm() { awk -v m="$1" 'BEGIN{ if (m=="") print "-"; else printf "%.0f MB", m / 1024 }'; }
@@ -268,29 +271,29 @@ done
 restart_server free
 
 if want tree; then
-  R[tree,rg1]=$(best_of "$runs" tool rg rg -j1 -uu -n -g '*.c' -g '*.h' PM_RESUME "$tree")
-  R[tree,rg]=$(best_of "$runs" tool rg rg -uu -n -g '*.c' -g '*.h' PM_RESUME "$tree")
-  R[tree,grep]=$(best_of "$runs" tool grep-tree grep -rn --include='*.c' --include='*.h' PM_RESUME "$tree")
+  R[tree,rg1]=$(best_of_tool rg rg -j1 -uu -n -g '*.c' -g '*.h' PM_RESUME "$tree")
+  R[tree,rg]=$(best_of_tool rg rg -uu -n -g '*.c' -g '*.h' PM_RESUME "$tree")
+  R[tree,grep]=$(best_of_tool grep-tree grep -rn --include='*.c' --include='*.h' PM_RESUME "$tree")
 fi
 if want file; then
-  R[file,rg1]=$(best_of "$runs" tool rg rg -j1 -n PM_RESUME "$big")
-  R[file,rg]=$(best_of "$runs" tool rg rg -n PM_RESUME "$big")
-  R[file,grep]=$(best_of "$runs" tool grep-file grep -n PM_RESUME "$big")
+  R[file,rg1]=$(best_of_tool rg rg -j1 -n PM_RESUME "$big")
+  R[file,rg]=$(best_of_tool rg rg -n PM_RESUME "$big")
+  R[file,grep]=$(best_of_tool grep-file grep -n PM_RESUME "$big")
 fi
 if want led; then
-  R[led,rg1]=$(best_of "$runs" tool rg rg -j1 -n 'PM_.*RESUME' "$big")
-  R[led,rg]=$(best_of "$runs" tool rg rg -n 'PM_.*RESUME' "$big")
-  R[led,grep]=$(best_of "$runs" tool grep-led grep -n 'PM_.*RESUME' "$big")
+  R[led,rg1]=$(best_of_tool rg rg -j1 -n 'PM_.*RESUME' "$big")
+  R[led,rg]=$(best_of_tool rg rg -n 'PM_.*RESUME' "$big")
+  R[led,grep]=$(best_of_tool grep-led grep -n 'PM_.*RESUME' "$big")
 fi
 if want nocase; then
-  R[nocase,rg1]=$(best_of "$runs" tool rg rg -j1 -n -i pm_resume "$big")
-  R[nocase,rg]=$(best_of "$runs" tool rg rg -n -i pm_resume "$big")
-  R[nocase,grep]=$(best_of "$runs" tool grep-nocase grep -n -i pm_resume "$big")
+  R[nocase,rg1]=$(best_of_tool rg rg -j1 -n -i pm_resume "$big")
+  R[nocase,rg]=$(best_of_tool rg rg -n -i pm_resume "$big")
+  R[nocase,grep]=$(best_of_tool grep-nocase grep -n -i pm_resume "$big")
 fi
 if want dense; then
-  R[dense,rg1]=$(best_of "$runs" tool rg rg -j1 -c ';' "$big")
-  R[dense,rg]=$(best_of "$runs" tool rg rg -c ';' "$big")
-  R[dense,grep]=$(best_of "$runs" tool grep-dense grep -c ';' "$big")
+  R[dense,rg1]=$(best_of_tool rg rg -j1 -c ';' "$big")
+  R[dense,rg]=$(best_of_tool rg rg -c ';' "$big")
+  R[dense,grep]=$(best_of_tool grep-dense grep -c ';' "$big")
 fi
 declare -A SAME
 if want replace; then
