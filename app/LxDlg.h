@@ -144,7 +144,8 @@ public:
     void OnDropFiles(HDROP drop);
     void OnScript();
     // Writes the minimal script of a multiple drop ("EXPLORER.LXS") for the paths that
-    // exist; the number of [Path] blocks written. The file's exceptions pass on.
+    // exist; the number of [Path] blocks written. A name the script cannot carry as it is
+    // goes by its short name, or is left out with a message. The file's exceptions pass on.
     static int WriteDropScript(const wchar_t* fileName, const CStringArray& paths);
     // The current fields with a copy of the options as "LXDUMP.LXS" in the work folder.
     void WriteFieldsDump();
@@ -187,7 +188,8 @@ public:
     // Shows the members in the fields and posts the run command of m_pCommandLine, which
     // it then deletes.
     void StartCommandLineRun();
-    // WM_COPYDATA: a command line handed over by a second instance; ignored during a run.
+    // WM_COPYDATA: a command line handed over by a second instance; ignored during a run
+    // and from any other sender.
     LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
     // "Use Script file: " as the string table has it.
     static CString ScriptReferencePrefix();

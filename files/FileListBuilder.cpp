@@ -2,7 +2,6 @@
 #include "files/FileListBuilder.h"
 #include "files/FolderUtils.h"
 #include "engine/SearchOptions.h"
-#include "results/ProgressDlg.h"
 #include "resource.h"
 #include <winnetwk.h>
 #include <algorithm>
@@ -345,10 +344,7 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
     // requests to the file system than one read in the customary small ones.
     CFindHandle find(FindFirstFileExW(folder + L"*", FindExInfoBasic, &fd, FindExSearchNameMatch,
                                       nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (m_pProgressDlg) {
-        m_pProgressDlg->m_strText = folderGiven;
-        m_pProgressDlg->UpdateData(FALSE);
-    }
+    if (m_pProgressDlg) m_pProgressDlg->ShowWalkFolder(folderGiven);
     std::vector<std::pair<CString, bool>> subs;
     if (find.IsOpen()) {
         do {

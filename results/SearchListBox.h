@@ -4,6 +4,7 @@
 // and at the end of the file flushes the header, the date/size line, the hit lines and
 // its message lines, in that order, to the window and to the report file.
 #pragma once
+#include "engine/HitItemHeightSink.h"
 #include "results/HorizScrListBox.h"
 #include "results/CachedHit.h"
 #include "results/ResultLineText.h"
@@ -12,7 +13,7 @@
 class CFile;
 class CFileListBuilder;
 
-class CSearchListBox : public CHorizScrListBox {
+class CSearchListBox : public CHorizScrListBox, public CHitItemHeightSink {
 public:
     CSearchListBox();
     ~CSearchListBox() override;
@@ -67,7 +68,7 @@ public:
     // results in its window, sets the item height from the list's font: character height
     // plus external leading plus 2, plus 2 more with spacing 1. The tree column is as
     // wide as one line is high in tree mode, else 0.
-    void SetHitItemHeight(int spacing);
+    void SetHitItemHeight(int spacing) override;
 
     // The caret line's kind (LineKindText, LineKindBinary or LineKindNone) with a copy
     // of its record in out; LineKindNone when the list is empty or index is -1.

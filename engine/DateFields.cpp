@@ -1,4 +1,4 @@
-#include "files/DateFields.h"
+#include "engine/DateFields.h"
 #include "framework/LxMessageBox.h"
 #include "resource.h"
 #include <oleauto.h>
