@@ -518,16 +518,64 @@ int CScanSkip::NextProbes8(const unsigned char* data, int from, int last) const
     return ScanProbes8<4>(m_Probe, m_nProbes, anyHigh, data, from, last);
 }
 
-int CScanSkip::NextProbes16(const unsigned char* data, int from, int last) const
+namespace {
+
+// The 16-bit form: units compared whole; a candidate start is a unit, so each lane's low
+// mask bit stands for it.
+template <int C> struct ProbeVectors16 {
+    int offset[3];
+    __m128i value[3][C];
+    int count;
+
+    ProbeVectors16(const CScanSkipProbe* p, int probes) : count(probes)
+    {
+        for (int i = 0; i < probes; ++i) {
+            offset[i] = p[i].offset;
+            const int n = p[i].count;
+            for (int c = 0; c < C; ++c)
+                value[i][c] = _mm_set1_epi16((short)p[i].values[(unsigned)std::min(c, n - 1) & 3u]);
+        }
+    }
+
+    inline __m128i Pass(int i, const unsigned char* q) const
+    {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(q + offset[i]));
+        __m128i m = _mm_cmpeq_epi16(v, value[i][0]);
+        for (int c = 1; c < C; ++c) m = _mm_or_si128(m, _mm_cmpeq_epi16(v, value[i][c]));
+        return m;
+    }
+
+    // Candidate starts of 32 bytes from q, one bit at each even position.
+    inline unsigned Pass32(const unsigned char* q) const
+    {
+        __m128i a = Pass(0, q), b = Pass(0, q + 16);
+        if (count > 1) {
+            a = _mm_and_si128(a, Pass(1, q));
+            b = _mm_and_si128(b, Pass(1, q + 16));
+        }
+        unsigned m = ((unsigned)_mm_movemask_epi8(a) | ((unsigned)_mm_movemask_epi8(b) << 16)) & 0x55555555u;
+        if (m && count > 2) {
+            a = Pass(2, q);
+            b = Pass(2, q + 16);
+            m &= (unsigned)_mm_movemask_epi8(a) | ((unsigned)_mm_movemask_epi8(b) << 16);
+        }
+        return m;
+    }
+};
+
+template <int C>
+int ScanProbes16(const CScanSkipProbe* p, int probes, const unsigned char* data, int from, int last)
 {
-    const Probe* p = m_Probe;
-    const int probes = m_nProbes;
+    const ProbeVectors16<C> pv(p, probes);
     int q = from;
-    for (; q + 14 <= last; q += 16) {
-        int m = ProbeMask16(data + q + p[0].offset, p[0].values, p[0].count);
-        if (probes > 1) m &= ProbeMask16(data + q + p[1].offset, p[1].values, p[1].count);
-        if (m && probes > 2) m &= ProbeMask16(data + q + p[2].offset, p[2].values, p[2].count);
-        if (m) return q + __builtin_ctz((unsigned)m);
+    for (; q + 62 <= last; q += 64) {
+        const unsigned lo = pv.Pass32(data + q);
+        const unsigned hi = pv.Pass32(data + q + 32);
+        if (lo | hi) return lo ? q + __builtin_ctz(lo) : q + 32 + __builtin_ctz(hi);
+    }
+    for (; q + 30 <= last; q += 32) {
+        const unsigned m = pv.Pass32(data + q);
+        if (m) return q + __builtin_ctz(m);
     }
     for (; q <= last; q += 2) {
         bool hit = true;
@@ -535,6 +583,17 @@ int CScanSkip::NextProbes16(const unsigned char* data, int from, int last) const
         if (hit) return q;
     }
     return -1;
+}
+
+}  // namespace
+
+int CScanSkip::NextProbes16(const unsigned char* data, int from, int last) const
+{
+    int most = 1;
+    for (int i = 0; i < m_nProbes; ++i) most = std::max(most, m_Probe[i].count);
+    if (most == 1) return ScanProbes16<1>(m_Probe, m_nProbes, data, from, last);
+    if (most <= 2) return ScanProbes16<2>(m_Probe, m_nProbes, data, from, last);
+    return ScanProbes16<4>(m_Probe, m_nProbes, data, from, last);
 }
 
 int CScanSkip::NextTable8(const unsigned char* data, int from, int last) const
