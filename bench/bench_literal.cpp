@@ -1,5 +1,5 @@
 // The literal scan of one large text: GB/s of the skip scanner alone (the next place a
-// literal may start, as the run's literal scan asks it), of the line count alone, of
+// literal may start, as the run's literal scan asks it), of the line counts alone, of
 // memchr for a byte that does not occur (what the memory gives), and of the searcher
 // driven as a run drives it for a rare literal, the same literal with case ignored and a
 // pattern led by it. The text is source code made up here, with the literal once every
@@ -163,7 +163,16 @@ int main(int argc, char** argv)
             lines = 0;
             CountLineBreaks8(data, 0, n, n, true, 0, &lastBreak, &lines);
         });
-        Row("line breaks counted alone", (size_t)n, t, lines, "lines");
+        Row("line breaks counted alone (searcher's rule)", (size_t)n, t, lines, "lines");
+    }
+    {
+        int lines = 0;
+        double t = BestOf(repeats, [&] {
+            int last = 0;
+            lines = 0;
+            CountLineFeeds(data, 0, n, n, false, 0, &last, &lines);
+        });
+        Row("line feeds counted alone (buffer loop's rule)", (size_t)n, t, lines, "lines");
     }
 
     printf("searcher, driven as a run drives it (line count included):\n");

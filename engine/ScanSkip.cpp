@@ -753,3 +753,66 @@ void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, b
         *lastBreak = fileOffset + last;
     }
 }
+
+namespace {
+
+inline bool IsLineFeed(const unsigned char* data, int q, int valid, bool wide)
+{
+    if (data[q] != '\n') return false;
+    return !wide || q + 1 >= valid || data[q + 1] == 0;
+}
+
+// Line feeds in [i, to) (wide: at even positions), with the position of the last one.
+int CountFeedsFrom(const unsigned char* data, int i, int to, int valid, bool wide, int* lastAt)
+{
+    int count = 0, last = -1;
+    const __m128i lf = wide ? _mm_set1_epi16('\n') : _mm_set1_epi8('\n');
+    // Whole blocks need no test of the byte after a unit: it lies inside the block.
+    for (; i + 16 <= to; i += 16) {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(data + i));
+        unsigned m = (unsigned)_mm_movemask_epi8(wide ? _mm_cmpeq_epi16(v, lf) : _mm_cmpeq_epi8(v, lf));
+        if (!m) continue;
+        if (wide) m &= 0x5555u;
+        count += PopCount16(m);
+        last = i + 31 - __builtin_clz(m);
+    }
+    for (; i < to; i += wide ? 2 : 1) {
+        if (IsLineFeed(data, i, valid, wide)) {
+            ++count;
+            last = i;
+        }
+    }
+    *lastAt = last;
+    return count;
+}
+
+}  // namespace
+
+void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool wide, int fileOffset,
+                    int* lastLineFeed, int* lineCount)
+{
+    if (to > valid) to = valid;
+    const int step = wide ? 2 : 1;
+    int i = from < 0 ? 0 : from;
+    if (wide && (i & 1)) ++i;
+    if (*lineCount == 0) {
+        // Nothing counted yet: the first line feed counts wherever it stands.
+        while (i < to && !IsLineFeed(data, i, valid, wide)) i += step;
+        if (i >= to) return;
+        *lastLineFeed = fileOffset + i;
+        *lineCount = 1;
+        i += step;
+    } else {
+        // Those at or before the last one counted were counted when a buffer before this one
+        // held them (the overlap reads them again).
+        const long long next = (long long)*lastLineFeed - fileOffset + 1;
+        if (next > i) i = next > to ? to : (int)next;
+        if (wide && (i & 1)) ++i;
+    }
+    int last = -1;
+    const int count = CountFeedsFrom(data, i, to, valid, wide, &last);
+    if (count) {
+        *lineCount += count;
+        *lastLineFeed = fileOffset + last;
+    }
+}

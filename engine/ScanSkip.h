@@ -46,7 +46,6 @@ public:
     };
 
 private:
-
     // Keeps the (up to) three rarest offsets that fill(offset, probe, score) can make a
     // probe of; fill returns false when the offset cannot be one.
     template <class FillProbe> void ChooseProbes(int positions, FillProbe fill);
@@ -108,3 +107,12 @@ void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bo
                       int fileOffset, int* lastBreak, int* lineCount);
 void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, bool endsFile,
                        int fileOffset, int* lastBreak, int* lineCount);
+
+// The line count of a run's buffer loop, which counts line feeds only: a byte 10, or in
+// UTF-16 (wide) the unit 10 at an even position from data (a byte 10 at an even position
+// with no byte after it within valid counts too). Counts those at positions [from, to)
+// whose file offset (fileOffset + position) is above *lastLineFeed, or any while
+// *lineCount is still 0, moving *lastLineFeed to the last one counted and adding to
+// *lineCount: what counting each line feed one by one gives, sixteen bytes at a time.
+void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool wide, int fileOffset,
+                    int* lastLineFeed, int* lineCount);

@@ -29,7 +29,8 @@ int PumpMessagesNow();
 // Interval of PumpMessages.
 const unsigned kPumpIntervalMs = 40;
 // A windowless run has no window to keep alive: with quitOnly the pump only looks whether
-// the quit message is waiting (and leaves it there) and dispatches nothing.
+// the quit message is waiting (and leaves it there) and dispatches nothing; the look still
+// lets the system deliver what other programs send and wait for.
 void SetPumpQuitOnly(bool quitOnly);
 
 // Creates every folder of the path before its last backslash (the last component is taken

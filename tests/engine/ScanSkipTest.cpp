@@ -135,3 +135,39 @@ TEST(LiteralScan, ReadsNothingPastTheData)
         }
     }
 }
+
+// The buffer loop's line count: the same as counting each line feed on its own, for any
+// range, any earlier count and both widths, also over the overlap a buffer reads again.
+TEST(LineFeedCount, CountsWhatOneByOneCountingCounts)
+{
+    std::mt19937 rng(11);
+    const char alphabet[] = "ab\n\n\0\r";
+    for (int round = 0; round < 400; ++round) {
+        const int n = 1 + (int)(rng() % 200);
+        std::string text((size_t)n, 'a');
+        for (char& c : text) c = alphabet[rng() % 6];
+        const bool wide = rng() % 2 == 0;
+        const int from = (int)(rng() % (unsigned)n);
+        const int to = from + (int)(rng() % (unsigned)(n - from + 1));
+        const int fileOffset = (int)(rng() % 1000);
+        // Before: nothing counted yet, or a last line feed somewhere around the range.
+        const int startCount = rng() % 3 == 0 ? 0 : 1 + (int)(rng() % 5);
+        const int startLast = startCount ? fileOffset + from - 20 + (int)(rng() % 60) : 0;
+
+        int wantLast = startLast, wantCount = startCount;
+        for (int q = from; q < to; ++q) {
+            if (text[(size_t)q] != '\n') continue;
+            if (wide && ((q & 1) || (q + 1 < n && text[(size_t)q + 1] != 0))) continue;
+            const int offset = fileOffset + q;
+            if (offset > wantLast || wantCount == 0) {
+                wantLast = offset;
+                ++wantCount;
+            }
+        }
+        GuardedBytes bytes(text);
+        int last = startLast, count = startCount;
+        CountLineFeeds(bytes.Data(), from, to, n, wide, fileOffset, &last, &count);
+        EXPECT_EQ(wantCount, count) << "round " << round;
+        EXPECT_EQ(wantLast, last) << "round " << round;
+    }
+}
