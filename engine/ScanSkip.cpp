@@ -765,22 +765,37 @@ inline bool IsLineFeed(const unsigned char* data, int q, int valid, bool wide)
 // Line feeds in [i, to) (wide: at even positions), with the position of the last one.
 int CountFeedsFrom(const unsigned char* data, int i, int to, int valid, bool wide, int* lastAt)
 {
-    int count = 0, last = -1;
-    const __m128i lf = wide ? _mm_set1_epi16('\n') : _mm_set1_epi8('\n');
-    // Whole blocks need no test of the byte after a unit: it lies inside the block.
-    for (; i + 16 <= to; i += 16) {
-        const __m128i v = _mm_loadu_si128((const __m128i*)(data + i));
-        unsigned m = (unsigned)_mm_movemask_epi8(wide ? _mm_cmpeq_epi16(v, lf) : _mm_cmpeq_epi8(v, lf));
-        if (!m) continue;
-        if (wide) m &= 0x5555u;
-        count += PopCount16(m);
-        last = i + 31 - __builtin_clz(m);
-    }
-    for (; i < to; i += wide ? 2 : 1) {
-        if (IsLineFeed(data, i, valid, wide)) {
-            ++count;
-            last = i;
+    const int first = i;
+    int count = 0;
+    // Whole blocks need no test of the byte after a unit: it lies inside the block. The
+    // compares are summed in lanes that are folded before they can overflow.
+    if (!wide) {
+        const __m128i lf = _mm_set1_epi8('\n');
+        while (i + 16 <= to) {
+            __m128i acc = _mm_setzero_si128();
+            for (int round = 0; round < 255 && i + 16 <= to; ++round, i += 16)
+                acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(data + i)), lf));
+            count += SumBytes(acc);
         }
+    } else {
+        const __m128i lf = _mm_set1_epi16('\n'), ones = _mm_set1_epi16(1);
+        while (i + 16 <= to) {
+            __m128i acc = _mm_setzero_si128();
+            for (int round = 0; round < 32000 && i + 16 <= to; ++round, i += 16)
+                acc = _mm_sub_epi16(acc, _mm_cmpeq_epi16(_mm_loadu_si128((const __m128i*)(data + i)), lf));
+            __m128i sums = _mm_madd_epi16(acc, ones);
+            sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
+            sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
+            count += _mm_cvtsi128_si32(sums);
+        }
+    }
+    const int step = wide ? 2 : 1;
+    for (; i < to; i += step) count += IsLineFeed(data, i, valid, wide);
+    int last = -1;
+    if (count) {
+        // The last one lies in the last line of the range: a short way back as a rule.
+        last = i - step;
+        while (last >= first && !IsLineFeed(data, last, valid, wide)) last -= step;
     }
     *lastAt = last;
     return count;
