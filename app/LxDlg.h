@@ -170,7 +170,8 @@ public:
     // (LxDlg.cpp, LxDlgLayout.cpp, LxDlgFields.cpp, LxDlgCommandLine.cpp)
     // Arranges the controls for the window's size; nothing before the fields exist.
     void LayoutControls();
-    // The width of the label column in pixels (measured once).
+    // Where the fields start: the labels' left edge, the widest label and a gap, in
+    // pixels (measured once).
     int GetLabelWidth();
     // The status bar's pane 1 shows "Filter" while a filter is in force.
     void UpdateFilterPane();

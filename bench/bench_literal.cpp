@@ -11,6 +11,7 @@
 #include "engine/Searcher.h"
 #include "engine/TextHelpers.h"
 #include <windows.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,8 @@ void Row(const char* label, size_t bytes, double seconds, long long count, const
 
 long long SearchAll(CSearcher& s, std::vector<char>& buf, int n)
 {
-    int pos = 0, lastBreak = 0, lines = 0;
+    int pos = 0;
+    int64_t lastBreak = 0, lines = 0;
     long long hits = 0;
     s.ResetCounters(true);
     for (;;) {
@@ -157,18 +159,18 @@ int main(int argc, char** argv)
         Row("memchr of a byte that does not occur", (size_t)n, t, found, "found");
     }
     {
-        int lines = 0;
+        int64_t lines = 0;
         double t = BestOf(repeats, [&] {
-            int lastBreak = 0;
+            int64_t lastBreak = 0;
             lines = 0;
             CountLineBreaks8(data, 0, n, n, true, 0, &lastBreak, &lines);
         });
         Row("line breaks counted alone (searcher's rule)", (size_t)n, t, lines, "lines");
     }
     {
-        int lines = 0;
+        int64_t lines = 0;
         double t = BestOf(repeats, [&] {
-            int last = 0;
+            int64_t last = 0;
             lines = 0;
             CountLineFeeds(data, 0, n, n, false, 0, &last, &lines);
         });

@@ -686,10 +686,10 @@ inline int SumBytes(__m128i acc)
 }  // namespace
 
 void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bool endsFile,
-                      int fileOffset, int* lastBreak, int* lineCount)
+                      int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount)
 {
     if (to > valid) to = valid;
-    long long minPos = (long long)*lastBreak - fileOffset + 1;
+    const int64_t minPos = *lastBreak - fileOffset + 1;
     int i = from;
     if (minPos > i) i = minPos > to ? to : (int)minPos;
     if (i < 0) i = 0;
@@ -719,11 +719,11 @@ void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bo
 }
 
 void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, bool endsFile,
-                       int fileOffset, int* lastBreak, int* lineCount)
+                       int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount)
 {
     valid &= ~1;
     if (to > valid) to = valid;
-    long long minPos = (long long)*lastBreak - fileOffset + 1;
+    const int64_t minPos = *lastBreak - fileOffset + 1;
     int i = from;
     if (minPos > i) i = minPos > to ? to : (int)minPos;
     if (i < 0) i = 0;
@@ -803,8 +803,8 @@ int CountFeedsFrom(const unsigned char* data, int i, int to, int valid, bool wid
 
 }  // namespace
 
-void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool wide, int fileOffset,
-                    int* lastLineFeed, int* lineCount)
+void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool wide, int64_t fileOffset,
+                    int64_t* lastLineFeed, int64_t* lineCount)
 {
     if (to > valid) to = valid;
     const int step = wide ? 2 : 1;
@@ -820,7 +820,7 @@ void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool
     } else {
         // Those at or before the last one counted were counted when a buffer before this one
         // held them (the overlap reads them again).
-        const long long next = (long long)*lastLineFeed - fileOffset + 1;
+        const int64_t next = *lastLineFeed - fileOffset + 1;
         if (next > i) i = next > to ? to : (int)next;
         if (wide && (i & 1)) ++i;
     }

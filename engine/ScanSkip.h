@@ -104,9 +104,9 @@ private:
 // valid is the number of real bytes of the data; a CR as the last character is a
 // break only when the data ends the file (its next character is still to be read).
 void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bool endsFile,
-                      int fileOffset, int* lastBreak, int* lineCount);
+                      int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount);
 void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, bool endsFile,
-                       int fileOffset, int* lastBreak, int* lineCount);
+                       int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount);
 
 // The line count of a run's buffer loop, which counts line feeds only: a byte 10, or in
 // UTF-16 (wide) the unit 10 at an even position from data (a byte 10 at an even position
@@ -114,5 +114,5 @@ void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, b
 // whose file offset (fileOffset + position) is above *lastLineFeed, or any while
 // *lineCount is still 0, moving *lastLineFeed to the last one counted and adding to
 // *lineCount: what counting each line feed one by one gives, sixteen bytes at a time.
-void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool wide, int fileOffset,
-                    int* lastLineFeed, int* lineCount);
+void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool wide, int64_t fileOffset,
+                    int64_t* lastLineFeed, int64_t* lineCount);

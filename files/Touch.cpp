@@ -22,12 +22,28 @@ int CTouchSettings::ParseTouchTime(const wchar_t* text)
         m_ftTime = moment;
         return 1;
     }
-    const int space = given.Find(L' ');
-    if (space < 0) return 0;
+    // A date may hold blanks itself ("7 Mar 2024 10:00:00"): each blank is tried in turn
+    // until the text before it is a date and the text after it a time. When none is, the
+    // message is the time's of the last split with a date, else the date's of the first.
     CDateFields fields;
-    if (!ValidateDateText(fields, given.Left(space))) return 0;
     unsigned int hour = 0, minute = 0, second = 0;
-    if (!ParseTimeText(given.Mid(space + 1), hour, minute, second, nullptr, nullptr)) return 0;
+    CString dateError, timeError;
+    bool parsed = false;
+    for (int space = given.Find(L' '); space >= 0 && !parsed; space = given.Find(L' ', space + 1)) {
+        CString error;
+        fields = CDateFields();
+        if (!ValidateDateText(fields, given.Left(space), &error)) {
+            if (dateError.IsEmpty()) dateError = error;
+            continue;
+        }
+        parsed = ParseTimeText(given.Mid(space + 1), hour, minute, second, &error, nullptr) != 0;
+        if (!parsed) timeError = error;
+    }
+    if (!parsed) {
+        const CString& message = timeError.IsEmpty() ? dateError : timeError;
+        if (!message.IsEmpty()) LxMessageBox(message, MB_OK);
+        return 0;
+    }
     fields.m_nHour = (int)hour;
     fields.m_nMinute = (int)minute;
     fields.m_nSecond = (int)second;

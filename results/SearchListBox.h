@@ -24,7 +24,14 @@ public:
     // Per file: the file whose header is still to be written, and the archive whose
     // members are being searched (empty otherwise). Null gives an empty text.
     void SetPendingFile(const wchar_t* path) { m_strPendingFile = path ? path : L""; }
-    void SetArchivePath(const wchar_t* path) { m_strArchivePath = path ? path : L""; }
+    void SetArchivePath(const wchar_t* path)
+    {
+        m_strArchivePath = path ? path : L"";
+        m_strArchiveFolder.Empty();
+    }
+    // The folder the archive's members were extracted into (ending in a backslash): a
+    // member's path in its header is the rest of its extracted path.
+    void SetArchiveFolder(const wchar_t* folder) { m_strArchiveFolder = folder ? folder : L""; }
 
     // The prefixes of hit lines: the list's formats with a line number or file offset.
     // A format that is not one safe integer conversion gives the built-in prefix.
@@ -94,6 +101,7 @@ public:
     int m_bShowFileInfo = 0;
     int m_bAutoScroll = 0;
     CString m_strArchivePath;
+    CString m_strArchiveFolder;
     CString m_strPendingFile;
     CString m_strHeaderInfo;
     CString m_strLinePrefix;

@@ -1,4 +1,5 @@
 #include "CommandsFixture.h"
+#include "engine/SearchItem.h"
 #include "files/SearchScript.h"
 #include "app/ScriptPathLine.h"
 #include "DialogDriver.h"
@@ -289,6 +290,58 @@ TEST_F(CommandsTest, ScriptEditorWorksOnACopyAndUseScriptTakesIt)
     EXPECT_EQ(file, dlg.m_Script.m_strFile);
     EXPECT_EQ(CString(L"Use Script file: ") + file, dlg.m_cbSearch.GetWindowText());
     EXPECT_EQ(1, dlg.m_bScriptInUse);
+}
+
+HWND FindControl(HWND window, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search = {id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lp) -> BOOL {
+            Search* s = (Search*)lp;
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        (LPARAM)&search);
+    return search.found;
+}
+
+TEST_F(CommandsTest, AFavoriteEditedAndUsedWithoutSavingKeepsTheEdits)
+{
+    // The organiser's Edit: Use Script answered No must not read the file again, which
+    // would drop the edits; used unchanged, the file is the script.
+    const std::string text = "[Script for Lexarion]\r\n[Search]\r\nalpha\r\n[End of Lexarion Script]\r\n";
+    struct Case {
+        bool edit;
+        std::vector<CString> searches;
+    } cases[] = {{true, {L"alpha", L"gamma"}}, {false, {L"alpha"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        CLxDlg& dlg = Dlg();
+        const CString file = Temp().Write(L"fav.lxs", text);
+        LxTest::DialogDriver editor([&](HWND window) {
+            if (c.edit) {
+                HWND search = FindControl(window, IDC_SCR_SEARCH);
+                SetWindowTextW(search, L"gamma");
+                LxTest::Click(GetParent(search), IDC_SCR_ADD);
+                LxTest::MessageBoxes().QueueAnswer(IDNO);
+            }
+            LxTest::Click(window, IDOK);
+        });
+        dlg.EditScriptFile(file);
+        EXPECT_TRUE(editor.Acted());
+        std::vector<CString> searches;
+        for (const CSearchItem* item : dlg.m_Script.m_Items) searches.push_back(item->m_strSearch);
+        EXPECT_EQ(c.searches, searches);
+        EXPECT_EQ(file, dlg.m_Script.m_strFile);
+        EXPECT_EQ(CString(L"Use Script file: ") + file, dlg.m_cbSearch.GetWindowText());
+        EXPECT_EQ(text, LxTest::ReadFile(file));
+        EXPECT_EQ(&dlg.m_Options, dlg.m_Script.m_pTemplateOptions);
+    }
 }
 
 }  // namespace

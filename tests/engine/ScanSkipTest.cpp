@@ -149,23 +149,24 @@ TEST(LineFeedCount, CountsWhatOneByOneCountingCounts)
         const bool wide = rng() % 2 == 0;
         const int from = (int)(rng() % (unsigned)n);
         const int to = from + (int)(rng() % (unsigned)(n - from + 1));
-        const int fileOffset = (int)(rng() % 1000);
+        // Offsets past 2^32 too: the count is that of files of any size.
+        const int64_t fileOffset = (int64_t)(rng() % 1000) + (rng() % 2 ? ((int64_t)5 << 30) : 0);
         // Before: nothing counted yet, or a last line feed somewhere around the range.
-        const int startCount = rng() % 3 == 0 ? 0 : 1 + (int)(rng() % 5);
-        const int startLast = startCount ? fileOffset + from - 20 + (int)(rng() % 60) : 0;
+        const int64_t startCount = rng() % 3 == 0 ? 0 : 1 + (int64_t)(rng() % 5);
+        const int64_t startLast = startCount ? fileOffset + from - 20 + (int64_t)(rng() % 60) : 0;
 
-        int wantLast = startLast, wantCount = startCount;
+        int64_t wantLast = startLast, wantCount = startCount;
         for (int q = from; q < to; ++q) {
             if (text[(size_t)q] != '\n') continue;
             if (wide && ((q & 1) || (q + 1 < n && text[(size_t)q + 1] != 0))) continue;
-            const int offset = fileOffset + q;
+            const int64_t offset = fileOffset + q;
             if (offset > wantLast || wantCount == 0) {
                 wantLast = offset;
                 ++wantCount;
             }
         }
         GuardedBytes bytes(text);
-        int last = startLast, count = startCount;
+        int64_t last = startLast, count = startCount;
         CountLineFeeds(bytes.Data(), from, to, n, wide, fileOffset, &last, &count);
         EXPECT_EQ(wantCount, count) << "round " << round;
         EXPECT_EQ(wantLast, last) << "round " << round;

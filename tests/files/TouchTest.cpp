@@ -176,6 +176,32 @@ TEST(TouchFile, FoldersKeepTheirTimesAndMissingFilesAreSkipped)
 // ---------------------------------------------------------------------------------------
 // Time texts and presets
 
+// A date text with a blank of its own (the date reader skips blanks before a number):
+// each blank is tried as the split until one gives a date and a time; a text that none
+// gives says why once.
+TEST(TouchSettings, ParseTouchTimeTriesEveryBlank)
+{
+    LxTest::MessageBoxes().Clear();
+    CTouchSettings dlg;
+    ASSERT_EQ(1, dlg.ParseTouchTime(L"12/ 31/2024 11:59:00 PM"));
+    EXPECT_EQ(Seconds(kNewYearsEve), Seconds(dlg.m_ftTime));
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+    const struct {
+        const wchar_t* text;
+        const wchar_t* message;
+    } bad[] = {
+        {L"12/ 31/2024 25:00:00", L"Invalid hour"},   // the split with a date names the time
+        {L"12/ 32/2024 8:00:00", L"Invalid date"},    // no split has a date: the first one's
+    };
+    for (const auto& b : bad) {
+        LxTest::MessageBoxes().Clear();
+        EXPECT_EQ(0, dlg.ParseTouchTime(b.text)) << b.text;
+        ASSERT_EQ(1u, LxTest::MessageBoxes().Shown().size()) << b.text;
+        EXPECT_EQ(CString(b.message), LxTest::MessageBoxes().Shown()[0].text) << b.text;
+    }
+    LxTest::MessageBoxes().Clear();
+}
+
 TEST(TouchSettings, ParseTouchTimeTakesNowOrADateAndATime)
 {
     LxTest::MessageBoxes().Clear();

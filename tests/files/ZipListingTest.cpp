@@ -79,6 +79,24 @@ TEST(ZipListing, ListsMembersInArchiveOrderWithBackslashes)
     EXPECT_EQ(want, l.names);
 }
 
+// Names are UTF-8 when the flag says so, else in the OEM page; a name whose first byte
+// is zero is empty and not listed (nor read in front of its buffer).
+TEST(ZipListing, NamesAreDecodedAsTheArchiveSays)
+{
+    Archive a;
+    Member utf8("\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/\xE6\x96\x87.txt", "u");  // "папка/文.txt"
+    utf8.flags = 0x0800;
+    a.members.push_back(utf8);
+    a.members.push_back(Member("\x84\x94.txt", "o"));        // "äö" in the OEM page 437
+    a.members.push_back(Member(std::string("\0x.txt", 6), "zero first"));
+    a.members.push_back(Member(std::string("\0", 1), "only zero"));
+    a.members.push_back(Member("last.txt", "l"));
+    Listed l = List(a.Build());
+    EXPECT_EQ(1, l.result);
+    std::vector<CString> want = {L"\x043F\x0430\x043F\x043A\x0430\\\x6587.txt", L"\x00E4\x00F6.txt", L"last.txt"};
+    EXPECT_EQ(want, l.names);
+}
+
 TEST(ZipListing, MasksApplyToTheFileNamePart)
 {
     Archive a = Sample();
@@ -117,7 +135,7 @@ TEST(ZipListing, DataDescriptors)
     // A compressed size of 0 in the local header: the descriptor is found where the data
     // end, also when the data hold a descriptor signature of their own.
     Archive a;
-    Member m("d.txt", std::string("abc PK\x07\x08 0123456789abcdef tail", 33));
+    Member m("d.txt", std::string("abc PK\x07\x08 0123456789abcdef tail"));
     m.descriptor = true;
     m.zeroLocalSizes = true;
     a.members.push_back(m);
@@ -288,4 +306,44 @@ TEST(ZipListing, DosTimeHelpers)
     // A block that claims more than the field holds ends the walk.
     std::string cut = ZipTest::UnixExtra(1, 2);
     EXPECT_EQ(0, FindUnixExtraTimes((const unsigned char*)cut.data(), (unsigned)cut.size() - 1, &at, &mt));
+}
+
+// A member of 4 GiB or more keeps 0xFFFFFFFF in its 32-bit size fields and gives the
+// sizes in a ZIP64 block: the listing skips its data by the real compressed size and
+// filters by the real uncompressed size.
+TEST(ZipListing, Zip64SizesOfMembersOver4GiB)
+{
+    const uint64_t kHuge = 5ULL << 30;
+    std::string zip64;
+    ZipTest::Put16(zip64, 0x0001);
+    ZipTest::Put16(zip64, 16);
+    ZipTest::Put32(zip64, (uint32_t)kHuge);
+    ZipTest::Put32(zip64, (uint32_t)(kHuge >> 32));
+    ZipTest::Put32(zip64, 1);   // compressed: the one byte stored
+    ZipTest::Put32(zip64, 0);
+    Archive a;
+    a.members.push_back(Member("small.txt", "1234"));
+    Member huge("huge.bin", "q");
+    huge.uncompressedSize = 0xFFFFFFFFu;
+    huge.compressedSize = 0xFFFFFFFFu;
+    huge.localExtra = huge.centralExtra = zip64;
+    a.members.push_back(huge);
+    a.members.push_back(Member("after.txt", "x"));
+    const std::string bytes = a.Build();
+
+    EXPECT_EQ((std::vector<CString>{L"small.txt", L"huge.bin", L"after.txt"}), List(bytes).names);
+    CFileFilterRecord f;
+    f.m_nMinSize = (int64_t)kHuge - 1;
+    EXPECT_EQ((std::vector<CString>{L"huge.bin"}), List(bytes, L"*.*", &f).names);
+    f.m_nMinSize = 0;
+    f.m_nMaxSize = 4500000000LL;
+    EXPECT_EQ((std::vector<CString>{L"small.txt", L"after.txt"}), List(bytes, L"*.*", &f).names);
+
+    uint64_t u = 0xFFFFFFFFu, c = 77;   // only the fields that are 0xFFFFFFFF are taken
+    EXPECT_EQ(1, ApplyZip64Sizes((const unsigned char*)zip64.data(), (unsigned)zip64.size(), &u, &c));
+    EXPECT_EQ(kHuge, u);
+    EXPECT_EQ(77u, c);
+    u = c = 0xFFFFFFFFu;   // a block that claims more than the field holds is not read
+    EXPECT_EQ(0, ApplyZip64Sizes((const unsigned char*)zip64.data(), 10, &u, &c));
+    EXPECT_EQ(0xFFFFFFFFu, u);
 }
