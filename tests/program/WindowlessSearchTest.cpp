@@ -1,41 +1,10 @@
 // The program as a user's script meets it: lx64.exe started with a command line for a
 // windowless search, which must end on its own and leave its report.
+#include "ProgramRunner.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
-
-namespace {
-
-CString BuiltProgram()
-{
-    CString path(LX_PROGRAM);
-    if (!path.IsEmpty() && path[0] == L'/') path = L"Z:" + path;
-    path.Replace(L'/', L'\\');
-    return path;
-}
-
-// Runs the program and waits for it; false when it had to be ended.
-bool RunToTheEnd(const CString& arguments, DWORD milliseconds, DWORD& exitCode)
-{
-    const CString program = BuiltProgram();
-    CString commandLine = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessW(program, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    const bool ended = WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(process.hProcess, 99);
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return ended;
-}
-
-}  // namespace
 
 // A tree with hits in two folders, and a file that another system made under a device's
 // name (under Wine, opening it by that name opens the serial port, which never answers):
@@ -54,10 +23,8 @@ TEST(WindowlessRun, SearchesTheTreeEndsAndWritesTheReport)
         CloseHandle(device);
     }
     const CString report = tmp / L"report.txt";
-    DWORD exitCode = 1;
-    ASSERT_TRUE(RunToTheEnd(L"/sPM_RESUME /p\"" + tmp.Path() + L";*.c\" /d /o\"" + report + L"\" /u", 60000, exitCode))
-        << "the windowless run did not end";
-    EXPECT_EQ(0u, exitCode);
+    // -1: not ended within the minute (and ended by the test).
+    EXPECT_EQ(0, RunProgram(L"/sPM_RESUME /p\"" + tmp.Path() + L";*.c\" /d /o\"" + report + L"\" /u", 60000));
     const std::string text = LxTest::ReadFile(report);
     EXPECT_NE(std::string::npos, text.find("Searched 2 file(s), found 3 occurrences in 2 file(s)")) << text;
     EXPECT_NE(std::string::npos, text.find("a.c")) << text;
