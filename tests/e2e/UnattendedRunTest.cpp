@@ -1,0 +1,191 @@
+// Unattended runs of the built program, as a scheduled job starts them: each row is a
+// command line over folders the test makes. For every row the process must end by itself
+// within the limit, show no window, end with the row's exit code, leave the report's
+// lines, and leave every input file as it was unless the row changes it.
+#include "RunHarness.h"
+#include <gtest/gtest.h>
+#include <functional>
+#include <map>
+
+using namespace LxRun;
+
+namespace {
+
+const char kFox[] = "the fox jumps\r\n";
+const char kNothing[] = "nothing here\r\n";
+
+// What a row works on: a data folder with two text files, a report path, and a folder
+// of its own for scripts and anything else.
+struct Scene {
+    Folder root;
+    std::wstring data;     // with its trailing backslash
+    std::wstring report;
+    std::map<std::wstring, std::string> originals;   // file -> content the row must keep
+
+    Scene()
+    {
+        data = root.MakeFolder(L"data") + L"\\";
+        report = root / L"report.txt";
+        Keep(L"data\\a.txt", kFox);
+        Keep(L"data\\b.txt", kNothing);
+    }
+    // A file the row expects unchanged (unless its check says otherwise).
+    std::wstring Keep(const std::wstring& relative, const std::string& bytes)
+    {
+        const std::wstring path = root.Write(relative, bytes);
+        originals[path] = bytes;
+        return path;
+    }
+    std::wstring Expand(std::wstring text) const
+    {
+        const std::pair<const wchar_t*, std::wstring> names[] = {
+            {L"{d}", data.substr(0, data.size() - 1)}, {L"{o}", report}, {L"{r}", root.Path().substr(0, root.Path().size() - 1)}};
+        for (const auto& name : names)
+            for (size_t at; (at = text.find(name.first)) != std::wstring::npos;)
+                text.replace(at, wcslen(name.first), name.second);
+        return text;
+    }
+};
+
+struct Row {
+    const char* name;
+    const wchar_t* command;
+    DWORD exitCode;
+    std::vector<std::string> reportHas;   // texts the report must hold (no report: empty list)
+    std::function<void(Scene&)> setup;
+    // Checks of its own; files it changes are dropped from the originals here.
+    std::function<void(Scene&)> check;
+};
+
+void Unchanged(Scene&) {}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+std::vector<Row> Rows()
+{
+    std::vector<Row> rows;
+    auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+
+    // ---- Runs that are carried out ----
+    add({"PlainSearch", L"/sfox /p{d}\\;*.txt /o{o} /u", 0,
+         {"the <fox> jumps", "Searched 2 file(s), found 1 occurrences in 1 file(s)"}, nullptr, Unchanged});
+    add({"ReplaceWithN", L"/sfox /rwolf /n /p{d}\\;*.txt /o{o} /u", 0,
+         {"Replaced 1 occurrences in 1 file(s)"}, nullptr, [](Scene& s) {
+             EXPECT_EQ("the wolf jumps\r\n", Read(s.data + L"a.txt"));
+             s.originals.erase(s.data + L"a.txt");
+         }});
+    add({"ListFiles", L"/s /p{d}\\;*.txt /o{o} /u", 0, {"a.txt", "b.txt", "Found 2 files in 1 directories"}, nullptr,
+         Unchanged});
+    add({"TouchWithTime", L"/t\"3/7/2024 9:05:03 AM\" /p{d}\\;*.txt /u", 0, {},
+         [](Scene& s) { SetWriteTime(s.data + L"a.txt", 2001); }, [](Scene& s) {
+             SYSTEMTIME st;
+             const ULONGLONG t = WriteTime(s.data + L"a.txt");
+             FILETIME ft = {(DWORD)t, (DWORD)(t >> 32)};
+             FileTimeToSystemTime(&ft, &st);
+             EXPECT_EQ(2024, st.wYear);
+             EXPECT_EQ(3, st.wMonth);
+         }});
+    // The t letter among flag letters has no value: the time is "Now", never the dialog.
+    add({"TouchFlagLetterMeansNow", L"/ut /p{d}\\;*.txt", 0, {}, [](Scene& s) { SetWriteTime(s.data + L"a.txt", 2001); },
+         [](Scene& s) {
+             SYSTEMTIME st;
+             const ULONGLONG t = WriteTime(s.data + L"a.txt");
+             FILETIME ft = {(DWORD)t, (DWORD)(t >> 32)};
+             FileTimeToSystemTime(&ft, &st);
+             EXPECT_GT(st.wYear, 2020);
+         }});
+    // A switch at the end without a value keeps the value given before.
+    add({"SearchSwitchRepeatedAtEnd", L"/p{d}\\;*.txt /o{o} /u /sfox /s", 0,
+         {"Searched 2 file(s), found 1 occurrences in 1 file(s)"}, nullptr, Unchanged});
+    // The n switch holds for the script's own options too (its Prompt_flag is 0).
+    add({"ScriptOptionsAskButNSaysNoPrompts", L"/c{r}\\ask.lxs /r /n /p{d}\\;*.txt /o{o} /u", 0,
+         {"Replaced 1 occurrences in 1 file(s)"},
+         [](Scene& s) {
+             s.root.Write(L"ask.lxs", "[Script for Lexarion]\r\n[Options]\r\nPrompt_flag=0\r\n[Search]\r\nfox\r\n[Replace]\r\nwolf\r\n[End of Lexarion Script]\r\n");
+         },
+         [](Scene& s) {
+             EXPECT_EQ("the wolf jumps\r\n", Read(s.data + L"a.txt"));
+             s.originals.erase(s.data + L"a.txt");
+         }});
+    // Files named like devices are the files, read once like any other.
+    add({"DeviceNamedFiles", L"/sfox /p{r}\\dev\\;*.c;*.h;*.txt /o{o} /u", 0,
+         {"Searched 3 file(s), found 3 occurrences in 3 file(s)"},
+         [](Scene& s) {
+             s.Keep(L"dev\\aux.c", "a fox in aux\r\n");
+             s.Keep(L"dev\\con.txt", "a fox in con\r\n");
+             s.Keep(L"dev\\nul.h", "a fox in nul\r\n");
+         },
+         Unchanged});
+    // Repeat passes end with the first pass that replaces nothing, however high the count.
+    add({"HugeRepeatCountEnds", L"/c{r}\\repeat.lxs /r /n /p{d}\\;*.txt /o{o} /u", 0, {"Replaced"},
+         [](Scene& s) {
+             s.root.Write(L"repeat.lxs", "[Script for Lexarion]\r\n[Search /r99999999999]\r\naa\r\n[Replace]\r\na\r\n[End of Lexarion Script]\r\n");
+             s.Keep(L"data\\c.txt", std::string(64, 'a'));
+         },
+         [](Scene& s) {
+             EXPECT_EQ("a", Read(s.data + L"c.txt"));
+             s.originals.erase(s.data + L"c.txt");
+         }});
+
+    // ---- Runs that cannot be carried out: nothing is touched, the reason is reported ----
+    add({"TouchTimeInvalid", L"/t\"99/99/2024 8:00:00\" /p{d}\\;*.txt /o{o} /u", 1, {"Invalid touch time: 99/99/2024"},
+         [](Scene& s) { SetWriteTime(s.data + L"a.txt", 2001); }, [](Scene& s) {
+             SYSTEMTIME st;
+             const ULONGLONG t = WriteTime(s.data + L"a.txt");
+             FILETIME ft = {(DWORD)t, (DWORD)(t >> 32)};
+             FileTimeToSystemTime(&ft, &st);
+             EXPECT_EQ(2001, st.wYear);
+         }});
+    add({"ScriptMissing", L"/c{r}\\missing.lxs /sfox /rwolf /n /p{d}\\;*.txt /o{o} /u", 1, {"Cannot read script file"},
+         nullptr, Unchanged});
+    add({"ScriptExpressionError", L"/c{r}\\expr.lxs /n /r /p{d}\\;*.txt /o{o} /u", 1, {"Missing right parenthesis"},
+         [](Scene& s) {
+             s.root.Write(L"expr.lxs", "[Script for Lexarion]\r\n[Expression]\r\nE1 AND (\r\n[Search]\r\nfox\r\n[Replace]\r\nwolf\r\n[End of Lexarion Script]\r\n");
+         },
+         Unchanged});
+    add({"WriteToBackupDirWithoutFolder", L"/sfox /rwolf /n /p{d}\\;*.txt /o{o} /u", 1,
+         {"You must specify a backup directory"},
+         [](Scene&) { SetProfileInt(L"Options", L"Write to Backup Dir", 1); }, Unchanged});
+    add({"ReplaceThatWouldAsk", L"/sfox /rwolf /p{d}\\;*.txt /o{o} /u", 1, {"add the n switch"}, nullptr, Unchanged});
+    add({"PatternError", L"/s\"x[abc\" /r\"Q\" /x /p{d}\\;*.txt /n /o{o} /u", 1, {"Error parsing"},
+         [](Scene& s) { s.Keep(L"data\\x.txt", "xa xq\r\n"); }, Unchanged});
+    add({"ReportPathIsFolder", L"/sfox /rwolf /n /p{d}\\;*.txt /o{r} /u", 1, {}, nullptr, Unchanged});
+    add({"ReportInMissingFolder", L"/sfox /rwolf /n /p{d}\\;*.txt /o{r}\\none\\r.txt /u", 1, {}, nullptr, Unchanged});
+    add({"ReportOnMissingDrive", L"/sfox /rwolf /n /p{d}\\;*.txt /oQ:\\r.txt /u", 1, {}, nullptr, Unchanged});
+    add({"ReportIsASearchedFile", L"/sfox /rwolf /n /p{d}\\;*.txt /o{d}\\b.txt /u", 1, {}, nullptr, Unchanged});
+    add({"RelativePathMissing", L"/pmissing\\;*.txt /d /sfox /rwolf /n /o{o} /u", 1,
+         {"does not name an existing folder"}, [](Scene& s) { s.Keep(L"fox.txt", kFox); }, Unchanged});
+    add({"PathAboveTheRoot", L"/p\"Z:\\..\\;*.txt\" /sfox /o{o} /u", 1, {"does not name an existing folder"}, nullptr,
+         Unchanged});
+    return rows;
+}
+
+class UnattendedRun : public testing::TestWithParam<Row> {};
+
+TEST_P(UnattendedRun, EndsWithoutWindowAndReports)
+{
+    const Row& row = GetParam();
+    ClearProfile();
+    Scene scene;
+    if (row.setup) row.setup(scene);
+    const std::wstring command = scene.Expand(row.command);
+    const Result result = LxRun::Run(command, scene.root.Path());
+    ClearProfile();
+    SCOPED_TRACE(Narrow(command));
+
+    ASSERT_TRUE(result.ended) << "still running after " << result.seconds << " s";
+    for (const std::wstring& window : result.windows) ADD_FAILURE() << "a window appeared: " << Narrow(window);
+    EXPECT_EQ(row.exitCode, result.exitCode);
+
+    const std::string report = Read(scene.report);
+    for (const std::string& text : row.reportHas)
+        EXPECT_NE(std::string::npos, report.find(text)) << "report lacks \"" << text << "\":\n" << report;
+    if (row.check) row.check(scene);
+    for (const auto& file : scene.originals)
+        EXPECT_EQ(file.second, Read(file.first)) << Narrow(file.first) << " changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnattendedRun, testing::ValuesIn(Rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
