@@ -104,7 +104,7 @@ bool CLxDlg::CheckRunPaths()
         } else {
             m_bRunRefused = 1;
             m_ResultsList.AddTextLine(nullptr, line);
-            LxMessageBox(line, MB_OK | MB_ICONEXCLAMATION);
+            if (!m_bQuietMode) LxMessageBox(line, MB_OK | MB_ICONEXCLAMATION);
         }
         return false;
     }

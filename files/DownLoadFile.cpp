@@ -192,11 +192,11 @@ private:
 };
 
 // The file a name stands for: a symbolic link or junction names its target, which is the
-// file to replace (a rename over the link would turn it into a plain file).
+// file to replace (a rename over the link would turn it into a plain file). Asked of every
+// existing target: not every system marks a link as a reparse point.
 CString ResolveLinks(const CString& name)
 {
-    const DWORD attrs = GetFileAttributesW(name);
-    if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES)
         return name;
     HANDLE h = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);

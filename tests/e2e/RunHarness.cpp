@@ -57,7 +57,81 @@ std::wstring ProgramPath()
     return path;
 }
 
-Result Run(const std::wstring& commandLine, const std::wstring& folder, double limitSeconds)
+// The test's environment with the given values in place of its own.
+std::vector<wchar_t> EnvironmentBlock(const Environment& environment)
+{
+    std::vector<wchar_t> block;
+    wchar_t* own = ::GetEnvironmentStringsW();
+    for (const wchar_t* p = own; p && *p; p += wcslen(p) + 1) {
+        const std::wstring entry(p);
+        bool replaced = false;
+        for (const auto& value : environment)
+            if (_wcsnicmp(entry.c_str(), (value.first + L"=").c_str(), value.first.size() + 1) == 0) replaced = true;
+        if (!replaced) block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    }
+    if (own) ::FreeEnvironmentStringsW(own);
+    for (const auto& value : environment) {
+        const std::wstring entry = value.first + L"=" + value.second;
+        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+DWORD RunProgram(const std::wstring& commandLine, const std::wstring& folder, double limitSeconds)
+{
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return 9999;
+    ::CloseHandle(process.hThread);
+    DWORD code = 9999;
+    if (::WaitForSingleObject(process.hProcess, (DWORD)(limitSeconds * 1000)) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.hProcess, &code);
+    else
+        ::TerminateProcess(process.hProcess, 9999);
+    ::CloseHandle(process.hProcess);
+    return code;
+}
+
+std::string UnixPath(const std::wstring& path)
+{
+    typedef char*(CDECL * ToUnix)(const wchar_t*);
+    ToUnix toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) return std::string();
+    char* name = toUnix(path.c_str());
+    if (!name) return std::string();
+    std::string text(name);
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return text;
+}
+
+std::string Shell(const std::string& line)
+{
+    wchar_t temp[MAX_PATH + 1] = {}, name[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    ::GetTempFileNameW(temp, L"sh", 0, name);
+    ::DeleteFileW(name);
+    const std::wstring done = std::wstring(name) + L".out";
+    const std::string partial = UnixPath(name), out = UnixPath(done);
+    // A Unix program started from Wine cannot be waited for: the output appears under its
+    // final name only when the line has ended.
+    const std::string command = "(" + line + ") > '" + partial + "' 2>&1; mv '" + partial + "' '" + out + "'";
+    RunProgram(L"Z:\\bin\\sh -c \"" + Widen(command) + L"\"");
+    for (int i = 0; i < 500 && ::GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) ::Sleep(20);
+    std::string text = Read(done);
+    ::DeleteFileW(done.c_str());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+Result Run(const std::wstring& commandLine, const std::wstring& folder, double limitSeconds,
+           const Environment& environment, double killAfterSeconds)
 {
     Result result;
     std::wstring line = L"\"" + ProgramPath() + L"\" " + commandLine;
@@ -66,7 +140,10 @@ Result Run(const std::wstring& commandLine, const std::wstring& folder, double l
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    std::vector<wchar_t> block;
+    if (!environment.empty()) block = EnvironmentBlock(environment);
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE,
+                          environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
                           folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
         result.windows.push_back(L"(the program could not be started)");
         return result;
@@ -77,6 +154,12 @@ Result Run(const std::wstring& commandLine, const std::wstring& folder, double l
     for (;;) {
         ::EnumWindows(NoteWindow, (LPARAM)&watch);
         if (::WaitForSingleObject(process.hProcess, 25) == WAIT_OBJECT_0) {
+            result.ended = true;
+            break;
+        }
+        if (killAfterSeconds > 0 && ::GetTickCount64() - start > (ULONGLONG)(killAfterSeconds * 1000)) {
+            ::TerminateProcess(process.hProcess, 98);
+            ::WaitForSingleObject(process.hProcess, 5000);
             result.ended = true;
             break;
         }

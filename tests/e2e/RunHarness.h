@@ -19,9 +19,20 @@ struct Result {
 // The program under test, as Wine names the path the build wrote.
 std::wstring ProgramPath();
 
+// Environment values given to the started process in place of the test's own.
+typedef std::vector<std::pair<std::wstring, std::wstring>> Environment;
+
 // Starts the program with the command line (the text after its name) in the folder and
-// waits up to limitSeconds; a process still running then is killed.
-Result Run(const std::wstring& commandLine, const std::wstring& folder, double limitSeconds = 20);
+// waits up to limitSeconds; a process still running then is killed. killAfterSeconds
+// (when above 0) kills it on purpose after that long.
+Result Run(const std::wstring& commandLine, const std::wstring& folder, double limitSeconds = 20,
+           const Environment& environment = Environment(), double killAfterSeconds = 0);
+// Any program with its whole command line (Wine's cmd, a Unix tool by its Z: path); its
+// exit code, or 9999 when it did not start or end in time.
+DWORD RunProgram(const std::wstring& commandLine, const std::wstring& folder = std::wstring(), double limitSeconds = 20);
+// The Unix name of a Windows path (Wine's own conversion), and the output of a shell line.
+std::string UnixPath(const std::wstring& path);
+std::string Shell(const std::string& line);
 
 // A fresh folder below the temporary folder, removed with everything in it.
 class Folder {

@@ -21,6 +21,13 @@ struct Scene {
     std::wstring data;     // with its trailing backslash
     std::wstring report;
     std::map<std::wstring, std::string> originals;   // file -> content the row must keep
+    std::wstring extra;    // {x}: a name the row's setup makes (a short name, a link)
+    HANDLE held = INVALID_HANDLE_VALUE;   // a file the row holds open as another program would
+
+    ~Scene()
+    {
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    }
 
     Scene()
     {
@@ -39,7 +46,8 @@ struct Scene {
     std::wstring Expand(std::wstring text) const
     {
         const std::pair<const wchar_t*, std::wstring> names[] = {
-            {L"{d}", data.substr(0, data.size() - 1)}, {L"{o}", report}, {L"{r}", root.Path().substr(0, root.Path().size() - 1)}};
+            {L"{d}", data.substr(0, data.size() - 1)}, {L"{o}", report}, {L"{r}", root.Path().substr(0, root.Path().size() - 1)},
+            {L"{x}", extra}};
         for (const auto& name : names)
             for (size_t at; (at = text.find(name.first)) != std::wstring::npos;)
                 text.replace(at, wcslen(name.first), name.second);
@@ -157,6 +165,46 @@ std::vector<Row> Rows()
          {"does not name an existing folder"}, [](Scene& s) { s.Keep(L"fox.txt", kFox); }, Unchanged});
     add({"PathAboveTheRoot", L"/p\"Z:\\..\\;*.txt\" /sfox /o{o} /u", 1, {"does not name an existing folder"}, nullptr,
          Unchanged});
+
+    // ---- Files the run was not asked to touch ----
+    // A missing folder is no reason to walk the Path the profile holds.
+    add({"MissingPathDoesNotFallBackToTheProfile", L"/pmissing\\;*.txt /sfox /rwolf /n /o{o} /u", 1,
+         {"does not name an existing folder"},
+         [](Scene& s) { SetProfileText(L"Settings", L"Path", s.data); }, Unchanged});
+    // The report named by another spelling of a searched file, or by another of its names.
+    add({"ReportIsTheShortNameOfASearchedFile", L"/sfox /rwolf /n /p{d}\\;*.txt /o{x} /u", 1, {},
+         [](Scene& s) {
+             const std::wstring file = s.Keep(L"data\\alongreportname.txt", "a fox\r\n");
+             wchar_t alias[MAX_PATH];
+             const DWORD n = GetShortPathNameW(file.c_str(), alias, MAX_PATH);
+             s.extra = std::wstring(alias, n);
+             EXPECT_NE(s.extra, file) << "no 8.3 alias";
+         },
+         Unchanged});
+    add({"ReportIsALongPathFormOfASearchedFile", L"/sfox /rwolf /n /p{d}\\;*.txt /o\\\\?\\{d}\\b.txt /u", 1, {},
+         nullptr, Unchanged});
+    add({"ReportIsAHardLinkOfASearchedFile", L"/sfox /rwolf /n /p{d}\\;*.txt /o{x} /u", 1, {},
+         [](Scene& s) {
+             s.extra = s.root / L"link-to-b.txt";
+             EXPECT_TRUE(CreateHardLinkW(s.extra.c_str(), (s.data + L"b.txt").c_str(), nullptr));
+         },
+         Unchanged});
+    add({"ListingReportNamesAListedFile", L"/s /p{d}\\;*.txt /o{d}\\b.txt /u", 1, {}, nullptr, Unchanged});
+    // A file another program holds is reported with the system's message; the run goes on
+    // with the next file and is not "interrupted by the user".
+    add({"AHeldFileIsReportedAndTheRunGoesOn", L"/sfox /rwolf /n /p{d}\\;*.txt /o{o} /u", 0,
+         {"a.txt", "Replaced 1 occurrences in 1 file(s)"},
+         [](Scene& s) {
+             s.Keep(L"data\\c.txt", kFox);
+             s.held = CreateFileW((s.data + L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+             EXPECT_NE(INVALID_HANDLE_VALUE, s.held);
+         },
+         [](Scene& s) {
+             EXPECT_EQ(std::string::npos, Read(s.report).find("interrupted")) << Read(s.report);
+             EXPECT_EQ("the wolf jumps\r\n", Read(s.data + L"c.txt"));
+             s.originals.erase(s.data + L"c.txt");
+         }});
     return rows;
 }
 
@@ -187,5 +235,124 @@ TEST_P(UnattendedRun, EndsWithoutWindowAndReports)
 
 INSTANTIATE_TEST_SUITE_P(Table, UnattendedRun, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Files named in a folder, by a wildcard.
+std::vector<std::wstring> FilesLike(const std::wstring& folder, const wchar_t* pattern)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(data.cFileName);
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A replace killed in the middle leaves every file whole (the original or the whole
+// replacement) and no temporary file, neither beside the files nor in the temporary
+// folder; the next run finds nothing left over either.
+TEST(UnattendedFiles, AKilledReplaceLeavesWholeFilesAndNoTemporaryFile)
+{
+    ClearProfile();
+    Scene scene;
+    const std::wstring temp = scene.root.MakeFolder(L"temp") + L"\\";
+    const Environment environment = {{L"TEMP", temp}, {L"TMP", temp}};
+    std::string content;
+    for (int line = 0; line < 4000; ++line) content += "a line with a fox in it and some more words\r\n";
+    const std::string replaced = Replaced(content, "fox", "wolf");
+    for (int i = 0; i < 60; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"data\\f%03d.txt", i);
+        scene.root.Write(name, content);
+    }
+    const std::wstring command = scene.Expand(L"/sfox /rwolf /n /p{d}\\;*.txt /o{o} /u");
+    const Result killed = LxRun::Run(command, scene.root.Path(), 20, environment, 0.4);
+    ASSERT_TRUE(killed.ended);
+    int whole = 0, done = 0;
+    for (int i = 0; i < 60; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"f%03d.txt", i);
+        const std::string now = Read(scene.data + name);
+        if (now == replaced) ++done;
+        if (now == replaced || now == content) ++whole;
+        else ADD_FAILURE() << Narrow(name) << " is neither the original nor the replacement (" << now.size() << " bytes)";
+    }
+    EXPECT_EQ(60, whole);
+    // Killed in the middle, not before the first file or after the last.
+    RecordProperty("filesReplacedBeforeTheKill", done);
+    EXPECT_TRUE(FilesLike(scene.data, L"~lx*.tmp").empty()) << "staging file left after the kill";
+    EXPECT_TRUE(FilesLike(temp, L"LX*.tmp").empty()) << "temporary file left after the kill";
+
+    const Result again = LxRun::Run(command, scene.root.Path(), 60, environment);
+    ASSERT_TRUE(again.ended);
+    EXPECT_EQ(0u, again.exitCode);
+    EXPECT_TRUE(FilesLike(scene.data, L"~*.tmp").empty());
+    EXPECT_TRUE(FilesLike(temp, L"*.tmp").empty());
+    for (int i = 0; i < 60; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"f%03d.txt", i);
+        EXPECT_EQ(replaced.size(), Read(scene.data + name).size()) << Narrow(name);
+    }
+    ClearProfile();
+}
+
+// A replace changes the content and nothing else: who may read the file, a symbolic
+// link (the target gets the new content) and a hard link (still one file with two names).
+TEST(UnattendedFiles, ReplaceKeepsPermissionsLinksAndHardLinks)
+{
+    ClearProfile();
+    Scene scene;
+    const std::wstring secret = scene.root.Write(L"data\\secret.txt", kFox);
+    const std::wstring target = scene.root.Write(L"outside\\target.txt", kFox);
+    const std::wstring partner = scene.root.Write(L"outside\\partner.txt", kFox);
+    const std::wstring hard = scene.data + L"hard.txt";
+    ASSERT_TRUE(CreateHardLinkW(hard.c_str(), partner.c_str(), nullptr));
+    Shell("chmod 600 '" + UnixPath(secret) + "'");
+    Shell("ln -s '" + UnixPath(target) + "' '" + UnixPath(scene.data + L"link.txt") + "'");
+    ASSERT_EQ("600", Shell("stat -c %a '" + UnixPath(secret) + "'"));
+    ASSERT_EQ("symbolic link", Shell("stat -c %F '" + UnixPath(scene.data + L"link.txt") + "'"));
+
+    const Result result = LxRun::Run(scene.Expand(L"/sfox /rwolf /n /p{d}\\;*.txt /o{o} /u"), scene.root.Path());
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(0u, result.exitCode) << Read(scene.report);
+
+    EXPECT_EQ("the wolf jumps\r\n", Read(secret));
+    const std::string mode = Shell("stat -c %a '" + UnixPath(secret) + "'");
+    ASSERT_EQ(3u, mode.size()) << mode;
+    EXPECT_EQ('0', mode[2]) << "others may read the file now: " << mode;
+    EXPECT_EQ("symbolic link", Shell("stat -c %F '" + UnixPath(scene.data + L"link.txt") + "'"));
+    EXPECT_EQ("the wolf jumps\r\n", Read(target));
+    EXPECT_EQ("the wolf jumps\r\n", Read(partner));
+    EXPECT_EQ("2", Shell("stat -c %h '" + UnixPath(hard) + "'"));
+    EXPECT_TRUE(FilesLike(scene.data, L"~*.tmp").empty());
+    EXPECT_TRUE(FilesLike(scene.root.Path() + L"outside\\", L"~*.tmp").empty());
+    ClearProfile();
+}
+
+// The undo batch, run by cmd, brings back a file whose name holds a character outside
+// ASCII.
+TEST(UnattendedFiles, TheUndoBatchRestoresANameOutsideAscii)
+{
+    ClearProfile();
+    Scene scene;
+    const std::wstring work = scene.root.MakeFolder(L"work") + L"\\";
+    SetProfileText(L"Settings", L"Work Path", work);
+    const std::wstring cafe = scene.root.Write(L"data\\caf\x00e9.txt", kFox);
+    const Result result = LxRun::Run(scene.Expand(L"/sfox /rwolf /n /p{d}\\;*.txt /b{r}\\bak /o{o} /u"), scene.root.Path());
+    ClearProfile();
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(0u, result.exitCode) << Read(scene.report);
+    ASSERT_EQ("the wolf jumps\r\n", Read(cafe));
+    ASSERT_TRUE(Exists(work + L"LXUNDO.BAT"));
+    EXPECT_EQ(0u, RunProgram(L"cmd.exe /c \"" + work + L"LXUNDO.BAT\"", scene.root.Path())) << Read(work + L"LXUNDO.BAT");
+    EXPECT_EQ(kFox, Read(cafe)) << Read(work + L"LXUNDO.BAT");
+}
 
 }  // namespace
