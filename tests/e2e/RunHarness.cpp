@@ -48,6 +48,15 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
+std::wstring WinePath(const char* unixPath)
+{
+    std::wstring path = Widen(unixPath);
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
 std::wstring ProgramPath()
 {
     std::wstring path = Widen(LX_PROGRAM);
@@ -131,10 +140,10 @@ std::string Shell(const std::string& line)
 }
 
 Result Run(const std::wstring& commandLine, const std::wstring& folder, double limitSeconds,
-           const Environment& environment, double killAfterSeconds)
+           const Environment& environment, double killAfterSeconds, const std::wstring& program)
 {
     Result result;
-    std::wstring line = L"\"" + ProgramPath() + L"\" " + commandLine;
+    std::wstring line = L"\"" + (program.empty() ? ProgramPath() : program) + L"\" " + commandLine;
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(L'\0');
     STARTUPINFOW startup = {};

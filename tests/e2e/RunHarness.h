@@ -26,7 +26,10 @@ typedef std::vector<std::pair<std::wstring, std::wstring>> Environment;
 // waits up to limitSeconds; a process still running then is killed. killAfterSeconds
 // (when above 0) kills it on purpose after that long.
 Result Run(const std::wstring& commandLine, const std::wstring& folder, double limitSeconds = 20,
-           const Environment& environment = Environment(), double killAfterSeconds = 0);
+           const Environment& environment = Environment(), double killAfterSeconds = 0,
+           const std::wstring& program = std::wstring());
+// A path the build wrote on the Linux side, as Wine names it.
+std::wstring WinePath(const char* unixPath);
 // Any program with its whole command line (Wine's cmd, a Unix tool by its Z: path); its
 // exit code, or 9999 when it did not start or end in time.
 DWORD RunProgram(const std::wstring& commandLine, const std::wstring& folder = std::wstring(), double limitSeconds = 20);

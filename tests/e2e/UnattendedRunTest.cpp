@@ -205,6 +205,9 @@ std::vector<Row> Rows()
              EXPECT_EQ("the wolf jumps\r\n", Read(s.data + L"c.txt"));
              s.originals.erase(s.data + L"c.txt");
          }});
+    // A report that cannot be written whole (a full drive) is a failure, not a success.
+    add({"ReportOnAFullDrive", L"/sfox /p{d}\\;*.txt /oZ:\\dev\\full /u", 2, {},
+         [](Scene&) { SetProfileInt(L"Flags", L"Append to output file", 1); }, Unchanged});
     return rows;
 }
 
@@ -356,3 +359,23 @@ TEST(UnattendedFiles, TheUndoBatchRestoresANameOutsideAscii)
 }
 
 }  // namespace
+
+// The language library's version message at start is a report line of a run without a
+// window, never a box.
+TEST(UnattendedStart, TheLanguageLibrarysMessageIsAReportLine)
+{
+    ClearProfile();
+    Scene scene;
+    const std::wstring program = scene.root.MakeFolder(L"program") + L"\\lx64.exe";
+    ASSERT_TRUE(CopyFileW(ProgramPath().c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(WinePath(LX_LANG_OTHER).c_str(), (scene.root / L"program\\LXLANG.DLL").c_str(), FALSE));
+    const std::wstring command = scene.Expand(L"/sfox /p{d}\\;*.txt /o{o} /u");
+    const Result result = LxRun::Run(command, scene.root.Path(), 20, Environment(), 0, program);
+    ClearProfile();
+    ASSERT_TRUE(result.ended);
+    for (const std::wstring& window : result.windows) ADD_FAILURE() << "a window appeared: " << Narrow(window);
+    EXPECT_EQ(0u, result.exitCode);
+    const std::string report = Read(scene.report);
+    EXPECT_NE(std::string::npos, report.find("Searched 2 file(s), found 1 occurrences in 1 file(s)")) << report;
+    EXPECT_NE(std::string::npos, report.find("versions differ")) << report;
+}
