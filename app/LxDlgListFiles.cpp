@@ -289,9 +289,9 @@ void CLxDlg::ListFiles()
         }
         m_ResultsList.m_bShowFileInfo = savedShowFileInfo;
         CloseReportFile(report);
+        EndCommandLineRun();
     }
     m_bStopped = 1;
     ResetResultsLabel();
-    EndCommandLineRun();
     if (m_bCloseWhenDone && !m_bBatch && m_hWnd) PostMessage(WM_CLOSE, 0, 0);
 }

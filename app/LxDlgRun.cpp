@@ -94,9 +94,11 @@ void CLxDlg::OnSearch()
         } catch (...) {
             // A run that fails ends without a message; the window stays usable.
         }
+        // Only a run started here ends the command line's one-off values, never the press
+        // that stops another run.
+        EndCommandLineRun();
     }
     ResetResultsLabel();
-    EndCommandLineRun();
     if (m_bCloseWhenDone && !m_bBatch) PostMessage(WM_CLOSE, 0, 0);
 }
 
@@ -131,10 +133,10 @@ void CLxDlg::OnReplace()
                 }
                 ResetResultsLabel();
             }
+            EndCommandLineRun();
         }
     }
     m_bReplaceRun = 0;
-    EndCommandLineRun();
     if (m_bCloseWhenDone && !m_bBatch) PostMessage(WM_CLOSE, 0, 0);
 }
 

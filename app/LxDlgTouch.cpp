@@ -76,8 +76,8 @@ void CLxDlg::OnTouch()
             m_bStopped = 1;
             ResetResultsLabel();
         }
+        EndCommandLineRun();
     }
-    EndCommandLineRun();
     if (m_bCloseWhenDone && !m_bBatch && m_hWnd) PostMessage(WM_CLOSE);
 }
 
