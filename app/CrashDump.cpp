@@ -62,6 +62,24 @@ bool MakeCrashDumpFileName(const wchar_t* programPath, DWORD tickCount, wchar_t 
     return true;
 }
 
+bool SystemLibraryPath(const wchar_t* name, wchar_t (&out)[MAX_PATH])
+{
+    // The system's own copy by its full name: one of the same name beside the program or
+    // in the current folder would otherwise run inside a crashing process. No heap here:
+    // it may be what failed.
+    out[0] = 0;
+    UINT n = GetSystemDirectoryW(out, MAX_PATH);
+    size_t nameLength = wcslen(name);
+    if (n == 0 || n + 1 + nameLength + 1 > MAX_PATH) {
+        out[0] = 0;
+        return false;
+    }
+    if (out[n - 1] != L'\\')
+        out[n++] = L'\\';
+    wmemcpy(out + n, name, nameLength + 1);
+    return true;
+}
+
 namespace {
 
 struct DumpJob {
@@ -79,7 +97,8 @@ BOOL WriteDumpFor(EXCEPTION_POINTERS* exceptionPointers, DWORD threadId)
     if (!MakeCrashDumpFileName(programPath, GetTickCount(), g_szCrashDumpFile))
         return FALSE;
 
-    HMODULE library = LoadLibraryW(L"DBGHELP.DLL");
+    wchar_t libraryPath[MAX_PATH];
+    HMODULE library = SystemLibraryPath(L"DBGHELP.DLL", libraryPath) ? LoadLibraryW(libraryPath) : nullptr;
     if (!library)
         return FALSE;
     MiniDumpWriteDumpFn writeDump = (MiniDumpWriteDumpFn)(void*)GetProcAddress(library, "MiniDumpWriteDump");

@@ -1,6 +1,7 @@
 // Crash dumps: the process's last-chance exception filter writes one minidump next
 // to the program file and lets the system's own crash handling go on. The debugging
-// library is looked up only when a dump is written, so the program starts without it.
+// library is looked up only when a dump is written, so the program starts without it, and
+// only in the system folder.
 #pragma once
 #include <windows.h>
 #include <dbghelp.h>
@@ -29,6 +30,10 @@ const MINIDUMP_TYPE kSmallCrashDumpType = (MINIDUMP_TYPE)(MiniDumpScanMemory | M
 // program's file name becomes ".<8 hex digits>.dmp". False (out emptied) when the
 // file name has no extension or the name would not fit a path of MAX_PATH.
 bool MakeCrashDumpFileName(const wchar_t* programPath, DWORD tickCount, wchar_t (&out)[MAX_PATH]);
+
+// The full name of a library in the system folder; false (out emptied) when it does not
+// fit. The debugging library is taken from there only.
+bool SystemLibraryPath(const wchar_t* name, wchar_t (&out)[MAX_PATH]);
 
 // The name of the last dump file attempted (empty before the first).
 const wchar_t* GetCrashDumpFileName();

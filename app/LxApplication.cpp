@@ -1,12 +1,14 @@
 #include "app/LxApplication.h"
 #include "app/AppGlobals.h"
 #include "app/CommandLineArgs.h"
+#include "app/CommandLineHandOver.h"
 #include "app/LxDlg.h"
 #include "framework/LxMessageBox.h"
 #include "ui/KSDialog.h"
 #include "resource.h"
 #include <windows.h>
 #include <ole2.h>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 
@@ -23,21 +25,37 @@ CLxApp::~CLxApp()
 
 BOOL GetModuleVersionText(HINSTANCE module, CString& text)
 {
-    wchar_t fileName[259] = {};
-    DWORD n = ::GetModuleFileNameW(module, fileName, 259);
-    if (n == 0 || n >= 259) return FALSE;
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(fileName, &handle);
-    if (size == 0) return FALSE;
-    std::unique_ptr<BYTE[]> data(new BYTE[size]);
-    if (!::GetFileVersionInfoW(fileName, 0, size, data.get())) return FALSE;
+    // Read from the module's own version resource, not from its file: a library loaded as
+    // data has no file name to ask for, and no install path is too long for this.
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+    if (!found) return FALSE;
+    const DWORD size = ::SizeofResource(module, found);
+    HGLOBAL loaded = ::LoadResource(module, found);
+    const void* block = loaded ? ::LockResource(loaded) : nullptr;
+    if (!block || size < sizeof(VS_FIXEDFILEINFO)) return FALSE;
+    // The query may write into the block it is given: it gets a copy with room to spare.
+    std::unique_ptr<BYTE[]> data(new BYTE[size * 2]());
+    memcpy(data.get(), block, size);
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(data.get(), L"\\", (void**)&info, &length) || !info || length < sizeof(VS_FIXEDFILEINFO))
+    if (!::VerQueryValueW(data.get(), L"\\", (void**)&info, &length) || !info || length < sizeof(VS_FIXEDFILEINFO) ||
+        info->dwSignature != VS_FFI_SIGNATURE)
         return FALSE;
     text.Format(L"%d.%d.%d.%d", (int)HIWORD(info->dwFileVersionMS), (int)LOWORD(info->dwFileVersionMS),
                 (int)HIWORD(info->dwFileVersionLS), (int)LOWORD(info->dwFileVersionLS));
     return TRUE;
+}
+
+void RestrictLibrarySearch()
+{
+    // Libraries named without a folder are never taken from the current folder (a
+    // document's folder, often) or from PATH: only from the program's and the system's.
+    ::SetDllDirectoryW(L"");
+    typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    SetDefaultDllDirectoriesFn setDefault =
+        kernel ? (SetDefaultDllDirectoriesFn)(void*)::GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
+    if (setDefault) setDefault(0x00001000 /* LOAD_LIBRARY_SEARCH_DEFAULT_DIRS */);
 }
 
 bool IsMainProgramWindow(HWND window)
@@ -51,7 +69,9 @@ bool IsMainProgramWindow(HWND window)
 
 BOOL CALLBACK FindMainWindowProc(HWND window, LPARAM lParam)
 {
-    if (!IsMainProgramWindow(window)) return TRUE;
+    // The command line goes only to a window of this program's own file: any program can
+    // make a window with those six children.
+    if (!IsMainProgramWindow(window) || !IsWindowOfThisProgram(window)) return TRUE;
     *(HWND*)lParam = window;
     return FALSE;
 }
@@ -81,12 +101,17 @@ void HandOverCommandLine(HWND window, const wchar_t* commandLine)
 {
     ::SetForegroundWindow(window);
     if (!commandLine || !*commandLine) return;
+    // The receiver takes a hand-over only from a window of another instance of this
+    // program, with the program's tag: a window of this process stands for the sender.
+    HWND sender = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
     COPYDATASTRUCT data;
-    data.dwData = 0;
+    data.dwData = kCommandLineHandOverTag;
     data.cbData = (DWORD)((wcslen(commandLine) + 1) * sizeof(wchar_t));
     data.lpData = (void*)commandLine;
     // The answer is not examined: this process ends either way.
-    ::SendMessageW(window, WM_COPYDATA, 0, (LPARAM)&data);
+    ::SendMessageW(window, WM_COPYDATA, (WPARAM)sender, (LPARAM)&data);
+    if (sender) ::DestroyWindow(sender);
 }
 
 CString GetCommandLineArguments()
@@ -114,7 +139,8 @@ HINSTANCE LoadLanguageLibrary(const CString& programFolder, const wchar_t* fileN
 {
     CString libraryPath = programFolder + fileName;
     if (::GetFileAttributesW(libraryPath) == INVALID_FILE_ATTRIBUTES) return nullptr;
-    HINSTANCE library = ::LoadLibraryW(libraryPath);
+    // Resources only: the library's code, its entry point included, never runs.
+    HINSTANCE library = ::LoadLibraryExW(libraryPath, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!library) return nullptr;
     LxSetResourceHandle(library);
     CString programVersion, libraryVersion;
@@ -131,6 +157,7 @@ HINSTANCE LoadLanguageLibrary(const CString& programFolder, const wchar_t* fileN
 
 bool CLxApp::InitInstance()
 {
+    RestrictLibrarySearch();
     wchar_t module[1025] = {};
     DWORD n = ::GetModuleFileNameW(nullptr, module, 1024);
     CString path(module, n <= 1024 ? (int)n : 0);

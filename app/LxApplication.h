@@ -34,26 +34,31 @@ public:
 };
 
 // The language library's rule: loads the library (LXLANG.DLL) from the program folder
-// when the file is there and makes it the resource source; drops it again after the
+// when the file is there, as resources only (its code never runs), and makes it the
+// resource source; drops it again after the
 // message 3018 (from the library) when the file versions of library and program can both
 // be read and differ. The library kept, or null.
 HINSTANCE LoadLanguageLibrary(const CString& programFolder, const wchar_t* fileName = L"LXLANG.DLL");
 
-// The file version of a loaded module as "%d.%d.%d.%d"; FALSE (text unchanged) when the
-// file has no version resource or it cannot be read.
+// The file version of a loaded module (also one loaded as resources only) as
+// "%d.%d.%d.%d", from its own version resource; FALSE (text unchanged) when it has none
+// or it cannot be read.
 BOOL GetModuleVersionText(HINSTANCE module, CString& text);
+// Takes the current folder and PATH out of the library search for the whole process
+// (only the program's folder and the system's are searched for a bare library name).
+void RestrictLibrarySearch();
 // Whether a top-level window is a main window of this program: it has the controls of
 // the main dialog's six ids as children.
 bool IsMainProgramWindow(HWND window);
-// Window-enumeration callbacks: the first main window into *(HWND*)lParam (ends the
-// enumeration), and the instance number raised past every running main window's.
+// Window-enumeration callbacks: the first main window of a process running this
+// program's own file into *(HWND*)lParam (ends the enumeration), and the instance number raised past every running main window's.
 BOOL CALLBACK FindMainWindowProc(HWND window, LPARAM lParam);
 BOOL CALLBACK NumberInstanceProc(HWND window, LPARAM lParam);
 // The rule of NumberInstanceProc for one main window's title.
 void NumberInstanceFromTitle(const CString& title);
 // Brings a running main window to the front and, when the command line is not empty,
-// sends it there as WM_COPYDATA (dwData 0, the UTF-16 text with its zero), waiting for
-// the receiver.
+// sends it there as WM_COPYDATA (dwData the program's tag, wParam a window of this
+// process, the UTF-16 text with its zero), waiting for the receiver.
 void HandOverCommandLine(HWND window, const wchar_t* commandLine);
 // The command line after the program name, as the process was given it.
 CString GetCommandLineArguments();

@@ -167,7 +167,6 @@ void ParseContextFont(const CString& source, LOGFONTW& font)
 CLxDlg::CLxDlg(CWnd* parent) : CKSDialog(IDD_LX_DIALOG, parent)
 {
     m_Script.m_pTemplateOptions = &m_Options;
-    m_bUpdateLibraryPresent = IsUpdateLibraryPresent() ? 1 : 0;
     ReadProfile();
     SetResultsHost(&m_ResultsHost);
 }
@@ -396,6 +395,8 @@ BOOL CLxDlg::OnInitDialog()
     MakeRoomForBars();
     LayoutControls();
 
+    // Probed only here, for the menu's sake: a windowless run loads no outside library.
+    m_bUpdateLibraryPresent = IsUpdateLibraryPresent() ? 1 : 0;
     if (m_Menu.LoadMenu(IDR_MAIN_MENU)) {
         ::SetMenu(m_hWnd, m_Menu.m_hMenu);
         m_Menu.SetImagesFromToolBar(&m_ToolBar, IDR_MAIN_TOOLBAR);

@@ -147,7 +147,8 @@ public:
     void OnDropFiles(HDROP drop);
     void OnScript();
     // Writes the minimal script of a multiple drop ("EXPLORER.LXS") for the paths that
-    // exist; the number of [Path] blocks written. The file's exceptions pass on.
+    // exist; the number of [Path] blocks written. A name the script cannot carry as it is
+    // goes by its short name, or is left out with a message. The file's exceptions pass on.
     static int WriteDropScript(const wchar_t* fileName, const CStringArray& paths);
     // The current fields with a copy of the options as "LXDUMP.LXS" in the work folder.
     void WriteFieldsDump();
@@ -172,7 +173,8 @@ public:
     // (LxDlg.cpp, LxDlgLayout.cpp, LxDlgFields.cpp, LxDlgCommandLine.cpp)
     // Arranges the controls for the window's size; nothing before the fields exist.
     void LayoutControls();
-    // The width of the label column in pixels (measured once).
+    // Where the fields start: the labels' left edge, the widest label and a gap, in
+    // pixels (measured once).
     int GetLabelWidth();
     // The status bar's pane 1 shows "Filter" while a filter is in force.
     void UpdateFilterPane();
@@ -190,7 +192,8 @@ public:
     // Shows the members in the fields and posts the run command of m_pCommandLine, which
     // it then deletes.
     void StartCommandLineRun();
-    // WM_COPYDATA: a command line handed over by a second instance; ignored during a run.
+    // WM_COPYDATA: a command line handed over by a second instance; ignored during a run
+    // and from any other sender.
     LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
     // "Use Script file: " as the string table has it.
     static CString ScriptReferencePrefix();

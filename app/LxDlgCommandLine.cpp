@@ -4,6 +4,7 @@
 // instance of the program (WM_COPYDATA).
 #include "app/LxDlg.h"
 #include "app/CommandLineArgs.h"
+#include "app/CommandLineHandOver.h"
 #include "engine/EngineGlobals.h"
 #include "files/FilesGlobals.h"
 #include "framework/LxApp.h"
@@ -99,8 +100,11 @@ void CLxDlg::StartCommandLineRun()
     m_pCommandLine = nullptr;
 }
 
-LRESULT CLxDlg::OnCopyData(HWND, const COPYDATASTRUCT* data)
+LRESULT CLxDlg::OnCopyData(HWND sender, const COPYDATASTRUCT* data)
 {
+    // Only another instance of this program hands a command line over: it may start a
+    // replace without questions.
+    if (!data || data->dwData != kCommandLineHandOverTag || !IsHandOverSender(sender)) return 0;
     // A hand-over during a run is dropped: the sender has gone by the time it ends.
     if (!m_bStopped || !data || !data->lpData) return 0;
     // The text is read up to its zero, never beyond the bytes the sender gave.

@@ -2,10 +2,13 @@
 // script "EXPLORER.LXS"; the Script command opens the script editor, with Ctrl after
 // writing the current fields as "LXDUMP.LXS". Both files go into the work folder.
 #include "app/LxDlg.h"
+#include "app/ScriptPathLine.h"
+#include "engine/EngineGlobals.h"
 #include "files/FileData.h"
 #include "files/FolderUtils.h"
 #include "framework/LxControls.h"
 #include "framework/LxException.h"
+#include "framework/LxMessageBox.h"
 #include "ui/ScriptDlg.h"
 #include "resource.h"
 
@@ -54,25 +57,34 @@ int CLxDlg::WriteDropScript(const wchar_t* fileName, const CStringArray& paths)
     CFile file(fileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
     WriteNarrowText(file, kScriptHeader);
     int blocks = 0;
+    CString leftOut;
     for (int i = 0; i < paths.GetSize(); ++i) {
         bool isFolder = false;
         if (!ReadDroppedItem(paths[i], isFolder)) continue;   // gone since it was picked up
-        CString folder = paths[i];
-        CString mask;
-        if (isFolder) {
-            if (HasCharAfterLastBackslash(folder)) folder += L'\\';
-            mask = L"*.*";
-        } else {
-            const int slash = folder.ReverseFind(L'\\');
-            mask = folder.Mid(slash + 1);
-            folder = folder.Left(slash + 1);
+        CString name = paths[i];
+        if (isFolder && HasCharAfterLastBackslash(name)) name += L'\\';
+        // In the code page the script is read in, and only in a form that reads back as
+        // this one name: a name that would start a section, split at ';' or turn into a
+        // wildcard goes by its short name, or not at all.
+        std::string line;
+        if (!ScriptPathLine::MakeLine(name.Str(), (UINT)g_CodePage, line)) {
+            leftOut += L"\n" + paths[i];
+            continue;
         }
+        if (isFolder) line += "*.*";
+        line += "\r\n";
         WriteNarrowText(file, kPathHeader);
-        WriteWideTextAsAnsi(file, folder + mask + L"\r\n");
+        WriteNarrowText(file, line.c_str());
         ++blocks;
     }
     WriteNarrowText(file, kScriptEnd);
     file.Close();
+    if (!leftOut.IsEmpty()) {
+        CString text;
+        if (!text.LoadString(IDS_DROP_NAMES_LEFT_OUT) || text.IsEmpty())
+            text = L"These items cannot be named in the script and were left out:";
+        LxMessageBox(text + leftOut, MB_OK | MB_ICONEXCLAMATION);
+    }
     return blocks;
 }
 

@@ -225,8 +225,18 @@ void CLxDlg::EditScriptFile(const CString& fileName)
     editor.m_Script.LoadScript(nullptr, fileName);
     const int answer = editor.DoModal();
     if (answer != IDOK) return;
-    m_Script.m_strFile = editor.m_Script.m_strFile;
-    m_Script.LoadScript(&m_Item, m_Script.m_strFile);
+    if (editor.m_bUnsavedEdits) {
+        // Used without saving: the file still holds the old script, the edits are only
+        // in the editor's copy, which becomes the window's script as the Script command's
+        // does.
+        CSearchOptions* templateOptions = m_Script.m_pTemplateOptions;
+        m_Script.CopyFrom(editor.m_Script);
+        m_Script.m_pTemplateOptions = templateOptions;
+        m_Script.m_pTemplateItem = &m_Item;
+    } else {
+        m_Script.m_strFile = editor.m_Script.m_strFile;
+        m_Script.LoadScript(&m_Item, m_Script.m_strFile);
+    }
     ShowScriptInFields();
 #else
     // Without the script editor in this build the file cannot be edited here.

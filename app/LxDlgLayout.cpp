@@ -44,14 +44,18 @@ int CLxDlg::GetLabelWidth()
     HWND labels[4] = {};
     int found = 0;
     int widest = 0;
+    // The column starts where the labels do, not at the window's edge: a field placed at
+    // the text's width alone would cover the end of the widest label.
+    int columnLeft = 0;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!IsLabel(child)) continue;
+        if (found == 0) columnLeft = ChildRect(m_hWnd, child).left;
         CString text = TextOf(child);
         text.Remove(L'&');
         SIZE size = {0, 0};
         ::GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
         if (size.cx > widest) widest = size.cx;
-        m_nLabelWidth = widest;
+        m_nLabelWidth = columnLeft + widest;
         labels[found++] = child;
         if (found == 4) {
             for (HWND label : labels) {
@@ -59,7 +63,7 @@ int CLxDlg::GetLabelWidth()
                 ::SetWindowPos(label, nullptr, 0, 0, widest + 2, rect.bottom - rect.top,
                                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
-            m_nLabelWidth = widest + 5;
+            m_nLabelWidth = columnLeft + widest + 5;
             break;
         }
     }

@@ -264,9 +264,7 @@ void CLxDlg::ListFiles()
                                                 (j * 100 / memberCount) / archiveCount + (k * 100 - 100) / archiveCount);
                             if (!m_bBatch && m_stResultsLabel.m_hWnd) m_stResultsLabel.SetWindowText(status);
                             members.m_Files.GetNext(m_strCurrentFile);
-                            CByteString narrow;
-                            WideToNarrow(m_strCurrentFile, narrow, TE_ANSI);
-                            if (!ArchiveMemberFilter(narrow.GetData())) continue;
+                            if (!ArchiveMemberFilter(m_strCurrentFile)) continue;
                             m_ResultsList.m_strPendingFile = memberFolder + m_strCurrentFile;
                             CString header, info;
                             if (m_ResultsList.MakeHeaderLines(header, info)) {

@@ -450,7 +450,7 @@ void CLxDlg::ProcessFiles(int replace)
                 if (!m_bStopped && m_pProgress) m_pProgress->DestroyWindow();
                 if (i == 0) {
                     if (archiveOpen) {
-                        RemoveFolderTree(m_strPath);
+                        extractor.RemoveOutputFolder();
                         archiveOpen = false;
                     } else if (archiveNumber == 0 && !m_bStopped && m_bCacheFileList) {
                         StoreCachedFileList(files, startPath);
@@ -477,8 +477,19 @@ void CLxDlg::ProcessFiles(int replace)
                     {
                         CWaitCursor wait;
                         extractor.ExtractMatching(archive, masks);
+                        for (const CArchiveProblem& problem : extractor.Problems()) {
+                            CString line = FormatArchiveProblem(archive, problem);
+                            m_ResultsList.AddTextLine(report, line);
+                        }
+                        // Without a folder of its own the archive has no members to search.
+                        m_strPath.Empty();
                         extractor.GetOutputFolder(m_strPath);
+                        m_ResultsList.SetArchiveFolder(m_strPath);
                         archiveOpen = true;
+                        if (m_strPath.IsEmpty()) {
+                            fileCount = 0;
+                            continue;
+                        }
                         files.m_nSortKind = m_Options.m_nSortKind;
                         files.m_bSortAscending = m_Options.m_bSortAscending;
                         if (!m_strZipFileMask.IsEmpty()) {
@@ -671,7 +682,7 @@ void CLxDlg::ProcessFiles(int replace)
             m_pInputFile = nullptr;
             ++i;
         }
-        if (archiveOpen) RemoveFolderTree(m_strPath);
+        if (archiveOpen) extractor.RemoveOutputFolder();
     } catch (...) {
         // An early end, or a failure that none of the steps handled: the end steps below
         // still close and remove everything the run opened.

@@ -3,9 +3,9 @@
 #include "app/LxDlg.h"
 #include "files/FileListBuilder.h"
 #include "files/FilesGlobals.h"
-#include "files/Touch.h"
 #include "framework/LxApp.h"
 #include "results/CachedHit.h"
+#include "ui/TouchDlg.h"
 #include "resource.h"
 
 void CLxDlg::OnTouch()
@@ -50,13 +50,14 @@ void CLxDlg::OnTouch()
                 files.m_bSortAscending = 1;
                 BuildRunFileList(files, &m_stResultsLabel);
                 if (!m_bStopped) {
+                    CTouchDlgPrompt prompt;
                     if (!m_strTouchTime.IsEmpty()) {
                         // The command line's time is used once.
                         const CString time = m_strTouchTime;
                         m_strTouchTime.Empty();
-                        files.TouchFiles(time);
+                        files.TouchFiles(time, prompt);
                     } else {
-                        files.TouchFiles(nullptr);
+                        files.TouchFiles(nullptr, prompt);
                     }
                     if (!m_bBatch) {
                         CString prefix;
@@ -85,5 +86,6 @@ void CLxDlg::OnTouchSelected()
 {
     if (!m_bStopped) return;
     CStringArray files;
-    if (m_ResultsList.GetSelectedFiles(files) > 0) TouchSelectedFiles(files);
+    CTouchDlgPrompt prompt;
+    if (m_ResultsList.GetSelectedFiles(files) > 0) TouchSelectedFiles(files, prompt);
 }

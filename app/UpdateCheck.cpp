@@ -3,6 +3,9 @@
 #include "resource.h"
 #include <windows.h>
 #include <shellapi.h>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 const wchar_t* const kProductVersionInfoAddress = L"https://www.kestrand.com/lexarion/version.txt";
 const wchar_t* const kMakerVersionInfoAddress = L"https://www.kestrand.com/versions.txt";
@@ -69,9 +72,42 @@ static CString ExecutableName()
     return dot >= 0 ? name.Left(dot) : name;
 }
 
+static CString s_libraryFolder;
+
+CString SetUpdateLibraryFolder(const CString& folder)
+{
+    CString previous = s_libraryFolder;
+    s_libraryFolder = folder;
+    return previous;
+}
+
+CString UpdateLibraryPath()
+{
+    CString folder = s_libraryFolder;
+    if (folder.IsEmpty()) {
+        // The program's own folder: a bare name would let the current folder or PATH
+        // supply the code.
+        folder = ProgramPath();
+        const int slash = folder.ReverseFind(L'\\');
+        if (slash < 0) return CString();
+        folder = folder.Left(slash + 1);
+    } else if (folder[folder.GetLength() - 1] != L'\\') {
+        folder += L'\\';
+    }
+    return folder + kUpdateLibraryName;
+}
+
+static HMODULE LoadUpdateLibrary()
+{
+    const CString path = UpdateLibraryPath();
+    if (path.IsEmpty() || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        return nullptr;
+    return LoadLibraryW(path);
+}
+
 bool IsUpdateLibraryPresent()
 {
-    HMODULE library = LoadLibraryW(kUpdateLibraryName);
+    HMODULE library = LoadUpdateLibrary();
     if (!library)
         return false;
     FreeLibrary(library);
@@ -80,7 +116,7 @@ bool IsUpdateLibraryPresent()
 
 void RunUpdateCheck()
 {
-    HMODULE library = LoadLibraryW(kUpdateLibraryName);
+    HMODULE library = LoadUpdateLibrary();
     if (!library)
         return;
     CheckForUpdateFn checkForUpdate = (CheckForUpdateFn)(void*)GetProcAddress(library, kCheckForUpdateExport);
@@ -136,22 +172,42 @@ CString BuildUpdateMailBody(const CString& appName, const int currentVersion[3],
 
 CString EscapeForMailLink(const CString& text)
 {
-    // '%' goes first so that the escapes added after it stay as they are.
-    CString out(text);
-    out.Replace(L"%", L"%25");
-    out.Replace(L"\r\n", L"%0a");
-    out.Replace(L"\n", L"%0a");
-    out.Replace(L"?", L"%3f");
-    out.Replace(L"<", L"%3c");
-    out.Replace(L"=", L"%3d");
-    out.Replace(L">", L"%3e");
-    out.Replace(L"&", L"%26");
+    // Every character a mailto value may not hold as it is goes as %XX of its UTF-8 bytes
+    // ('%' itself, '#', '"', '&', '=', '?', blanks, anything beyond ASCII), so that nothing
+    // in the text ends its part of the link or starts another. Line ends go as "%0a".
+    static const char kKept[] = "-._~!$'()*+,;:@";
+    CString out;
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\r' && i + 1 < length && text[i + 1] == L'\n') continue;   // CR LF is one line end
+        if (c == L'\n') {
+            out += L"%0a";
+            continue;
+        }
+        if (c < 0x80 && (iswalnum(c) || (c != 0 && strchr(kKept, (char)c)))) {
+            out += c;
+            continue;
+        }
+        // A surrogate pair is one character: its UTF-8 form is four bytes.
+        const int units = IS_HIGH_SURROGATE(c) && i + 1 < length && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
+        char bytes[8];
+        const int n = WideCharToMultiByte(CP_UTF8, 0, (const wchar_t*)text + i, units, bytes, sizeof bytes, nullptr,
+                                          nullptr);
+        for (int k = 0; k < n; ++k) {
+            wchar_t escaped[4];
+            swprintf(escaped, 4, L"%%%02x", (unsigned)(unsigned char)bytes[k]);
+            out += escaped;
+        }
+        i += units - 1;
+    }
     return out;
 }
 
 CString BuildUpdateMailLink(const CString& address, const CString& exeName, const CString& escapedBody)
 {
-    return L"mailto:" + address + L"?" + L"&subject=" + exeName + L"%20Updates" + L"&body=" + escapedBody;
+    return L"mailto:" + EscapeForMailLink(address) + L"?" + L"&subject=" + EscapeForMailLink(exeName) +
+           L"%20Updates" + L"&body=" + escapedBody;
 }
 
 // One string value of at most 256 characters; empty when absent or not a string.

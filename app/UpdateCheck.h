@@ -1,5 +1,5 @@
-// Update check: the maker's update library "Tidewatch64.dll", loaded by name only when
-// it is present, says whether a newer version exists; the user may then request it
+// Update check: the maker's update library "Tidewatch64.dll", loaded from the program's
+// folder only, and only when it is present, says whether a newer version exists; the user may then request it
 // by e-mail through the default mail program.
 #pragma once
 #include "framework/LxString.h"
@@ -22,8 +22,14 @@ enum {
     UPDATE_UP_TO_DATE = 6
 };
 
-// Loads the library by name, frees it again at once; whether it could be loaded.
+// Loads the library from the program's folder, frees it again at once; whether it could
+// be loaded. Asked only when the main window opens: a windowless run loads no library.
 bool IsUpdateLibraryPresent();
+// The library's full name: in the program's folder, or in the folder set here (tests
+// stand in a library of their own; an empty folder restores the program's). Returns the
+// previous folder.
+CString UpdateLibraryPath();
+CString SetUpdateLibraryFolder(const CString& folder);
 
 // The "Check for updates..." command: asks the library, then tells the user.
 void RunUpdateCheck();
@@ -39,9 +45,11 @@ CString FormatUpdateVersion(const int version[3]);
 // in it) and organisation, each on a line of its own.
 CString BuildUpdateMailBody(const CString& appName, const int currentVersion[3], const int newestVersion[3],
                             const CString& registeredOwner, const CString& registeredOrganization);
-// Escapes a text for a mailto link: '%' first, line ends, then ? < = > &.
+// Escapes a text for a mailto link: line ends as "%0a", and every character a mailto
+// value cannot hold as it is as %xx of its UTF-8 bytes.
 CString EscapeForMailLink(const CString& text);
-// "mailto:<address>?&subject=<exe name>%20Updates&body=<escaped body>".
+// "mailto:<address>?&subject=<exe name>%20Updates&body=<escaped body>", the address and
+// the name escaped here.
 CString BuildUpdateMailLink(const CString& address, const CString& exeName, const CString& escapedBody);
 // The registered owner and organisation of the machine (empty when not set).
 void ReadRegisteredOwner(CString& owner, CString& organization);

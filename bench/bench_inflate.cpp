@@ -48,7 +48,8 @@ static std::vector<unsigned char> s_in(ARCHIVE_INPUT_ALLOC);
 // seconds taken.
 static int DecodeFile(std::string& archivePath, uint32_t size, FILE* out, uint32_t* crc, double* seconds)
 {
-    g_pArchiveName = &archivePath[0];
+    std::wstring wide(archivePath.begin(), archivePath.end());  // the bench's paths are ASCII
+    g_pArchiveName = wide.c_str();
     g_pInBuffer = s_in.data();
     if (OpenArchiveInput() != 0)
         return -1;

@@ -1,4 +1,5 @@
 #include "engine/ReplaceCase.h"
+#include "engine/TextHelpers.h"
 #include <cwctype>
 
 namespace {
@@ -20,9 +21,10 @@ bool IsSeparator(wchar_t c)
 bool IsLetter(wchar_t c) { return iswalpha(c) != 0; }
 bool IsUpper(wchar_t c) { return iswupper(c) != 0; }
 
-// The classic locale's case change: ASCII letters only, whatever the CRT's tables say.
-wchar_t ToUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? (wchar_t)(c - 32) : c; }
-wchar_t ToLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? (wchar_t)(c + 32) : c; }
+// The platform's mapping, the one the searchers fold with: "ÉTÉ" found makes "été" "ÉTÉ",
+// not a word with only its ASCII letters changed.
+wchar_t ToUpper(wchar_t c) { return UpperWideUnit(c); }
+wchar_t ToLower(wchar_t c) { return LowerWideUnit(c); }
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 // Words: separators are the characters below 38, ( ) * + , : ; < = > ? @ [ \ ] ^ `
 // and 123-191; a word begins at its first letter after a separator. The other word
 // characters (& ' - . / digits _) neither begin nor end one, so "3com" is one word
-// beginning at c and "rock'n'roll" is one word. Case is tested for every script but
-// changed for ASCII letters only: other letters keep their case.
+// beginning at c and "rock'n'roll" is one word. Case is tested and changed for every
+// script, by the platform's one-to-one mapping (as the searchers fold).
 #pragma once
 #include "framework/LxString.h"
 

@@ -1,11 +1,11 @@
 #include "engine/SearchItem.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Escapes.h"
+#include "engine/HitItemHeightSink.h"
 #include "engine/HtmlMode.h"
 #include "engine/Searcher.h"
 #include "engine/VariableExpansion.h"
 #include "engine/TextHelpers.h"
-#include "results/SearchListBox.h"
 #include "resource.h"
 #include <climits>
 
@@ -179,7 +179,7 @@ void CSearchItem::NarrowTexts(int encoding)
     m_bFileReplaceKept = 1;
 }
 
-void CSearchItem::ClassifyBinarySearch(CSearchListBox* list)
+void CSearchItem::ClassifyBinarySearch(CHitItemHeightSink* list)
 {
     const CString& block = m_strSearch;
     if (IsModeBlock(block, IDS_APPEND_MARKER_TEXT, kAppendTextEnglish, g_szAppendBlock)) {
@@ -198,12 +198,12 @@ void CSearchItem::ClassifyBinarySearch(CSearchListBox* list)
         m_nReformatWidth = ReadWidth(block, keyLen);
         return;
     }
-    SetHitItemHeight(list, 1);
+    if (list) list->SetHitItemHeight(1);
     // A pattern item's block is decoded by the pattern compiler, which knows its escapes.
     if (!m_bRegExpr) DecodeEscapes(m_strSearch);
 }
 
-void CSearchItem::PrepareForRun(CSearchListBox* list, int countAcrossFiles)
+void CSearchItem::PrepareForRun(CHitItemHeightSink* list, int countAcrossFiles)
 {
     m_bAppend = 0;
     m_bPrepend = 0;
@@ -216,7 +216,7 @@ void CSearchItem::PrepareForRun(CSearchListBox* list, int countAcrossFiles)
         m_strSearch = m_strBinarySearch;
         ClassifyBinarySearch(list);
     } else {
-        SetHitItemHeight(list, 0);
+        if (list) list->SetHitItemHeight(0);
     }
     if (m_strReplace == marker) {
         m_strReplace = m_strBinaryReplace;

@@ -9,7 +9,7 @@
 class CSearcher;
 class CAsciiSearcher;
 class CUnicodeSearcher;
-class CSearchListBox;
+class CHitItemHeightSink;
 
 // The search block that makes an item append its replace block to the file, put it
 // before the file's content, or reformat the file to a column width.
@@ -41,7 +41,7 @@ public:
     // ignore-whitespace and HTML rewrites. The results list (may be null) is told
     // whether a real binary block is searched. Without "Count across files" a pattern
     // item drops its searchers so that each file compiles fresh ones.
-    void PrepareForRun(CSearchListBox* list, int countAcrossFiles);
+    void PrepareForRun(CHitItemHeightSink* list, int countAcrossFiles);
 
     // Applying the item to a text held in memory: prepares the working texts as they
     // stand (nothing is restored from the entered texts) and, for a pattern item, its
@@ -128,5 +128,5 @@ public:
 
 private:
     void CopyFields(const CSearchItem& other);
-    void ClassifyBinarySearch(CSearchListBox* list);
+    void ClassifyBinarySearch(CHitItemHeightSink* list);
 };

@@ -1,7 +1,6 @@
 #include "engine/SearchOptions.h"
 #include "engine/TextHelpers.h"
-#include "files/DateFields.h"
-#include "files/FolderUtils.h"
+#include "engine/DateFields.h"
 #include "framework/LxApp.h"
 #include "framework/LxFile.h"
 #include "resource.h"
@@ -378,8 +377,13 @@ void CSearchOptions::Save(CFile* scriptFile, TextEncoding encoding) const
         text.Remove(L'\0');
         CByteString bytes;
         WideToNarrow(text, bytes, encoding);
-        if (encoding == TE_UTF16LE) scriptFile->Write(bytes.GetData(), (unsigned int)bytes.GetLength());
-        else WriteNarrowText(*scriptFile, bytes.GetData());
+        if (encoding == TE_UTF16LE) {
+            scriptFile->Write(bytes.GetData(), (unsigned int)bytes.GetLength());
+        } else {
+            // Up to the first zero byte, as the program writes every narrow text.
+            const size_t length = strlen(bytes.GetData());
+            if (length) scriptFile->Write(bytes.GetData(), (unsigned int)length);
+        }
         return;
     }
     CWinApp* app = LxGetApp();

@@ -2,10 +2,28 @@
 #include "engine/SearchItem.h"
 #include "engine/Escapes.h"
 #include "engine/TextHelpers.h"
-#include "files/FileData.h"
+#include <windows.h>
+#include <cstdint>
 #include <cwchar>
 
 namespace {
+
+// The last write time (local) and the size of a file, read the way the file layer's
+// snapshot reads them: one find by the exact name; a name with wildcards would find some
+// other file and describe it under this name, so it is not read.
+bool ReadWriteTimeAndSize(const CString& path, FILETIME& lastWrite, int64_t& size)
+{
+    const wchar_t* name = path;
+    if (wcsncmp(name, L"\\\\?\\", 4) == 0) name += 4;
+    if (wcspbrk(name, L"*?")) return false;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(path, &fd);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    size = (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) + fd.nFileSizeLow);
+    FileTimeToLocalFileTime(&fd.ftLastWriteTime, &lastWrite);
+    return true;
+}
 
 inline wchar_t FoldAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? (wchar_t)(c - 32) : c; }
 
@@ -100,14 +118,14 @@ bool ExpandFileVariables(CString& text, const CString& path)
     static const wchar_t* const kFileNames[] = {L"%%LXFILEDATE%%", L"%%LXFILETIME%%", L"%%LXFILESIZE%%"};
     if (HasAnyName(text, kFileNames, 3)) {
         CString date, time, size;
-        CFileData data;
-        if (data.ReadFromFile(path)) {
+        FILETIME ft = {0, 0};
+        int64_t bytes = 0;
+        if (ReadWriteTimeAndSize(path, ft, bytes)) {
             SYSTEMTIME st;
-            const FILETIME& ft = data.m_ftLastWrite;
-            // The snapshot already holds local time: no further conversion.
+            // Already local time: no further conversion.
             if ((ft.dwLowDateTime || ft.dwHighDateTime) && FileTimeToSystemTime(&ft, &st))
                 FormatLocalTime(st, date, time);
-            size.Format(L"%I64d", (long long)data.m_nSize);
+            size.Format(L"%I64d", (long long)bytes);
         }
         replaced += ReplaceSubstrings(text, kFileNames[0], date, 0);
         replaced += ReplaceSubstrings(text, kFileNames[1], time, 0);

@@ -19,9 +19,16 @@ struct CCharConversionMap {
     int m_ItemIndex[256];
     // For the mapped byte values whose replacement is empty: the byte is left out.
     unsigned char m_bDeleted[256];
+    // For the mapped byte values whose replacement is an escape text, whose characters up
+    // to 0xFF are byte values rather than text of the code page: 1 a pattern-mode item's
+    // text, 2 a binary replace block (bytes also where a longer replacement is written
+    // in the script's encoding); 0 plain text.
+    unsigned char m_nReplaceEscapes[256];
     // The longest replacement, in characters.
     int m_nLongest = 0;
 
-    // items: the script's items, in order; disabled items count too.
+    // items: the script's items, in order; disabled items count too. Characters that are
+    // not escape values go through the configured code page (g_CodePage); an entry that
+    // the page cannot hold as one byte throws CInvalidArgException naming it.
     void Build(CArray<CSearchItem*, CSearchItem*>& items);
 };

@@ -2,7 +2,6 @@
 #include "files/FileListBuilder.h"
 #include "files/FolderUtils.h"
 #include "engine/SearchOptions.h"
-#include "results/ProgressDlg.h"
 #include "resource.h"
 #include <winnetwk.h>
 #include <algorithm>
@@ -321,10 +320,7 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
 
     WIN32_FIND_DATAW fd;
     CFindHandle find(FindFirstFileW(folder + L"*", &fd));
-    if (m_pProgressDlg) {
-        m_pProgressDlg->m_strText = folderGiven;
-        m_pProgressDlg->UpdateData(FALSE);
-    }
+    if (m_pProgressDlg) m_pProgressDlg->ShowWalkFolder(folderGiven);
     std::vector<std::pair<CString, bool>> subs;
     if (find.IsOpen()) {
         do {

@@ -7,11 +7,12 @@
 #include "framework/LxWnd.h"
 #include "engine/StringBlock.h"
 #include "files/MaskList.h"
+#include "files/WalkProgress.h"
 #include <cstdint>
 #include <vector>
 
 class CFileFilterRecord;
-class CProgressDlg;
+class CTouchPrompt;
 
 // The sort record of one listed file. It holds the block and the entry's offset, not
 // the text's address, because the block moves when it grows.
@@ -64,11 +65,11 @@ public:
     void WalkFolder(const CString& folder, int subFolders, const CFileFilterRecord* pFilter,
                     CWnd* pStatus);
     void SortFileList();
-    // Touches every file of the list: with a time text the Touch dialog accepts ("Now",
-    // or a date and a time) at once with that time, else after asking with the dialog
+    // Touches every file of the list: with a time text the touch settings accept ("Now",
+    // or a date and a time) at once with that time, else after asking through the prompt
     // (its attribute boxes preset from m_nAttrOr and m_nAttrAnd). The number of files
-    // touched; 0 for an empty list or when the dialog was not ended with OK.
-    unsigned int TouchFiles(const wchar_t* timeText);
+    // touched; 0 for an empty list or when the prompt was not confirmed.
+    unsigned int TouchFiles(const wchar_t* timeText, CTouchPrompt& prompt);
     // Replaces the mask entries by those of the list.
     void ParseMaskList(const CString& maskList);
 
@@ -81,8 +82,9 @@ public:
     int m_bSortAscending = 1;
     int m_nDepthLimit = 0;        // 0: every level; else the deepest level walked
     int m_nDepth = 0;             // level of the folder being walked (start folder 0)
-    // Not owned; the window clears this member when it is destroyed.
-    CProgressDlg* m_pProgressDlg = nullptr;
+    // Shows the folder being walked; not owned, may be null. A progress window clears
+    // this member when it is destroyed.
+    CWalkProgress* m_pProgressDlg = nullptr;
     CStringBlock m_Files;
     int m_nFolders = 0;           // start folders and sub-folders walked
     int* m_pStop = nullptr;       // non-zero ends the walk

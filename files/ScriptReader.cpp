@@ -63,6 +63,24 @@ const char* FindByte(const char* from, const char* end, char c)
     return (const char*)memchr(from, c, (size_t)(end - from));
 }
 
+// Past one line break at p: CR LF, LF or CR; p itself when none is there.
+const char* SkipLineBreak(const char* p, const char* end)
+{
+    if (p < end && *p == '\r') ++p;
+    else if (p < end && *p == '\n') return p + 1;
+    else return p;
+    if (p < end && *p == '\n') ++p;
+    return p;
+}
+
+// The first CR or LF from the position on, or null.
+const char* FindLineBreak(const char* from, const char* end)
+{
+    for (const char* p = from; p < end; ++p)
+        if (*p == '\r' || *p == '\n') return p;
+    return nullptr;
+}
+
 // A decimal number as strtol reads it in base 10 (blanks, a sign, digits), without leaving
 // the header line; *p moves past it only when there were digits.
 int ReadRepeatCount(const char*& p, const char* end)
@@ -172,20 +190,19 @@ const char* CSearchScript::ParseSectionSwitches(const char* header, int length, 
     comment = Decode(commentStart, p);
     // The comment may have stopped at a zero byte: the line goes on to its line break.
     while (p < end && *p != '\r' && *p != '\n') ++p;
-    if (p < end && *p == '\r') ++p;
-    if (p < end && *p == '\n') ++p;
-    return p;
+    return SkipLineBreak(p, end);
 }
 
 const char* CSearchScript::ParseScriptPreamble(const char* window, int length)
 {
     if (!window || length <= 0) return nullptr;
     const char* end = window + length;
-    // The header line is not examined: it ends at the first "]", and the two characters of
-    // its line break after it are skipped whatever they are.
+    // The header line is not examined: it ends at the first "]", followed by one line
+    // break of any form (CR LF, LF or CR), so that a script saved with other line ends
+    // keeps its comment and first section.
     const char* bracket = FindByte(window, end, ']');
     if (!bracket) return nullptr;
-    const char* p = bracket + (end - bracket < 3 ? end - bracket : 3);
+    const char* p = SkipLineBreak(bracket + 1, end);
 
     const char* next = p;          // where the next section begins
     const char* textEnd = nullptr;
@@ -358,19 +375,18 @@ bool CSearchScript::ReadScriptFile(CFile& file)
                     restart = q;
                     break;
                 }
-                const char* lineEnd = FindByte(q, end, '\n');
-                const char* line = lineEnd ? lineEnd + 1 : end;
+                const char* lineEnd = FindLineBreak(q, end);
+                const char* line = lineEnd ? SkipLineBreak(lineEnd, end) : end;
                 while (line < end) {
-                    const char* nl = FindByte(line, end, '\n');
+                    const char* stop = FindLineBreak(line, end);
                     // The last line of a full window may be cut: it is no name.
-                    if (!nl && full) break;
-                    const char* stop = nl ? nl : end;
-                    const char* nameEnd = (stop > line && stop[-1] == '\r') ? stop - 1 : stop;
-                    CString name = Decode(line, nameEnd);
+                    if (!stop && full) break;
+                    if (!stop) stop = end;
+                    CString name = Decode(line, stop);
                     if (!name.IsEmpty() && name.Find(L'\0') < 0 &&
                         GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES)
                         m_ChainedScripts.Add(name);
-                    line = nl ? nl + 1 : end;
+                    line = SkipLineBreak(stop, end);
                 }
                 finished = true;
             } else {
@@ -463,26 +479,35 @@ void CSearchScript::ImportLineList(const wchar_t* fileName)
         CStdioFile file(fileName, CFile::modeRead | CFile::shareDenyNone | CFile::typeText);
         std::string line;
         bool first = true;
+        std::vector<std::string> lines;
         while (file.ReadLineBytes(line)) {
             // Lines are decoded as the script reader took the file: UTF-8 after a byte-order
             // mark, else the ANSI code page.
             if (first && m_nEncoding == TE_UTF8 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
             first = false;
-            CString text = Decode(line.data(), line.data() + line.size());
-            if (!pending) {
-                if (text.IsEmpty()) continue;
-                pending.reset(new CSearchItem);
-                pending->m_strSearch = text;
-                if (m_pTemplateItem) {
-                    pending->m_bRegExpr = m_pTemplateItem->m_bRegExpr;
-                    pending->m_bMatchCase = m_pTemplateItem->m_bMatchCase;
-                    pending->m_bWholeWord = m_pTemplateItem->m_bWholeWord;
-                    pending->m_bIgnoreWhitespace = m_pTemplateItem->m_bIgnoreWhitespace;
-                    pending->m_bHtmlMode = m_pTemplateItem->m_bHtmlMode;
+            // What the file reader took as one line may hold lines ended by CR alone.
+            lines.clear();
+            size_t from = 0;
+            for (size_t cr; (cr = line.find('\r', from)) != std::string::npos; from = cr + 1)
+                lines.push_back(line.substr(from, cr - from));
+            lines.push_back(line.substr(from));
+            for (const std::string& one : lines) {
+                CString text = Decode(one.data(), one.data() + one.size());
+                if (!pending) {
+                    if (text.IsEmpty()) continue;
+                    pending.reset(new CSearchItem);
+                    pending->m_strSearch = text;
+                    if (m_pTemplateItem) {
+                        pending->m_bRegExpr = m_pTemplateItem->m_bRegExpr;
+                        pending->m_bMatchCase = m_pTemplateItem->m_bMatchCase;
+                        pending->m_bWholeWord = m_pTemplateItem->m_bWholeWord;
+                        pending->m_bIgnoreWhitespace = m_pTemplateItem->m_bIgnoreWhitespace;
+                        pending->m_bHtmlMode = m_pTemplateItem->m_bHtmlMode;
+                    }
+                } else {
+                    pending->m_strReplace = text;
+                    m_Items.Add(pending.release());
                 }
-            } else {
-                pending->m_strReplace = text;
-                m_Items.Add(pending.release());
             }
         }
         file.Close();

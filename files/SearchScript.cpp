@@ -268,6 +268,70 @@ void CSearchScript::WriteScriptFile(CFile& file)
     }
 }
 
+namespace {
+
+// The header a block's text would hold for the reader: a "[" at the text's start or after
+// anything but a backslash, starting a keyword the reader ends a block at.
+bool FindHeaderIn(const CString& text, CString& header)
+{
+    static const wchar_t* const kKeywords[] = {L"[Replace", L"[Path", L"[Options]", L"[Expression]",
+                                               L"[End of Lexarion Script]"};
+    const int n = text.GetLength();
+    for (int i = text.Find(L'['); i >= 0; i = text.Find(L'[', i + 1)) {
+        if (i > 0 && text[i - 1] == L'\\') continue;
+        const CString rest = text.Mid(i);
+        auto startsWith = [&](const wchar_t* keyword) {
+            const int k = (int)wcslen(keyword);
+            return rest.GetLength() >= k && _wcsnicmp(rest.GetString(), keyword, (size_t)k) == 0;
+        };
+        if (startsWith(L"[Search") && i + 7 < n && (text[i + 7] == L' ' || text[i + 7] == L']' || text[i + 7] == L'/')) {
+            header = L"[Search";
+            return true;
+        }
+        for (const wchar_t* keyword : kKeywords) {
+            if (startsWith(keyword)) {
+                header = keyword;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CSearchScript::FindHeaderLikeText(CString& message) const
+{
+    CString header;
+    if (FindHeaderIn(m_strComment, header)) {
+        message.Format(L"The script's comment holds \"%s\", which a script file reads as the start of a "
+                       L"section: the saved script would read back as another one.\n\nSave it anyway?",
+                       header.GetString());
+        return true;
+    }
+    const CString marker = BinaryMarker();
+    for (int i = 0; i < m_Items.GetSize(); ++i) {
+        const CSearchItem& item = *m_Items[i];
+        const bool binarySearch = item.m_strSearch == marker;
+        const bool binaryReplace = item.m_strReplace == marker;
+        const struct {
+            const CString& text;
+            const wchar_t* what;
+        } fields[] = {
+            {binarySearch ? item.m_strBinarySearch : item.m_strSearch, binarySearch ? L"binary search block" : L"search text"},
+            {binaryReplace ? item.m_strBinaryReplace : item.m_strReplace, binaryReplace ? L"binary replace block" : L"replace text"},
+        };
+        for (const auto& field : fields) {
+            if (!FindHeaderIn(field.text, header)) continue;
+            message.Format(L"The %s of item %d holds \"%s\", which a script file reads as the start of a "
+                           L"section: the saved script would read back as another one.\n\nSave it anyway?",
+                           field.what, i + 1, header.GetString());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CSearchScript::SaveScript(const wchar_t* fileName)
 {
     if (!HasSearchText() && m_PathMasks.IsEmpty()) {

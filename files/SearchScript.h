@@ -59,6 +59,11 @@ public:
     // one and put in its place only when it is complete, so a failed save leaves the old
     // file as it was (the failure is shown). True when the file was written.
     bool SaveScript(const wchar_t* fileName);
+    // Whether a text the file holds as a block (a search or replace text or block, the
+    // script's comment) holds a section header ("[Replace]", "[Path", ...). The format has
+    // no escape for it, so such a script reads back as another one: the editor warns
+    // before saving it. message names the first such text, its item and the header.
+    bool FindHeaderLikeText(CString& message) const;
     // Writes the text in the script's encoding, up to its first zero byte.
     void WriteScriptText(CFile& file, const CString& text);
 

@@ -1,110 +1,16 @@
 #include "files/Touch.h"
-#include "files/DateFields.h"
+#include "engine/DateFields.h"
 #include "files/FileData.h"
 #include "files/FileListBuilder.h"
 #include "framework/LxApp.h"
 #include "framework/LxException.h"
 #include "resource.h"
 #include <cstdint>
-#include <ctime>
 
 // ---------------------------------------------------------------------------------------
-// The dialog
+// The settings
 
-CTouchDlg::CTouchDlg() : CKSDialog(IDD_TOUCH, nullptr) {}
-
-CTouchDlg::~CTouchDlg() = default;
-
-void CTouchDlg::DoDataExchange(CDataExchange* pDX)
-{
-    CKSDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_TOUCH_SET_CREATION, m_btnSetCreation);
-    DDX_Control(pDX, IDC_TOUCH_SET_ACCESS, m_btnSetAccess);
-    DDX_Control(pDX, IDC_TOUCH_TIME_ONLY, m_radioTimeOnly);
-    DDX_Control(pDX, IDC_TOUCH_ATTRIBUTES_ONLY, m_radioAttributesOnly);
-    DDX_Control(pDX, IDC_TOUCH_DATE, m_datePicker);
-    DDX_Control(pDX, IDC_TOUCH_TIME, m_timePicker);
-    DDX_Check(pDX, IDC_TOUCH_ARCHIVE, m_nArchive);
-    DDX_Check(pDX, IDC_TOUCH_HIDDEN, m_nHidden);
-    DDX_Check(pDX, IDC_TOUCH_SYSTEM, m_nSystem);
-    DDX_Check(pDX, IDC_TOUCH_READ_ONLY, m_nReadOnly);
-    DDX_Radio(pDX, IDC_TOUCH_TIME_ONLY, m_nMode);
-    DDX_Check(pDX, IDC_TOUCH_SET_CREATION, m_bSetCreation);
-    DDX_Check(pDX, IDC_TOUCH_SET_ACCESS, m_bSetAccess);
-    DDX_Text(pDX, IDC_TOUCH_ADD_SECONDS, m_nAddSeconds);
-    if (pDX->m_bSaveAndValidate) {
-        // The day from one picker, the time of day from the other; both are local.
-        SYSTEMTIME date = {};
-        SYSTEMTIME time = {};
-        if (m_datePicker.GetTime(date) == GDT_VALID && m_timePicker.GetTime(time) == GDT_VALID) {
-            date.wHour = time.wHour;
-            date.wMinute = time.wMinute;
-            date.wSecond = time.wSecond;
-            date.wMilliseconds = 0;
-            FILETIME moment;
-            if (::SystemTimeToFileTime(&date, &moment)) m_ftTime = moment;
-        }
-    }
-}
-
-BOOL CTouchDlg::OnInitDialog()
-{
-    CKSDialog::OnInitDialog();
-    CenterWindow();
-    return TRUE;
-}
-
-BOOL CTouchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
-        case IDC_TOUCH_UPDATE:
-            OnUpdate();
-            return TRUE;
-        case IDC_TOUCH_READ_ONLY:
-        case IDC_TOUCH_ARCHIVE:
-        case IDC_TOUCH_HIDDEN:
-        case IDC_TOUCH_SYSTEM:
-            OnAttributeClicked();
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    return CKSDialog::OnCommand(wParam, lParam);
-}
-
-void CTouchDlg::OnUpdate()
-{
-    std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    if (local) {
-        SYSTEMTIME st = {};
-        st.wYear = (WORD)(local->tm_year + 1900);
-        st.wMonth = (WORD)(local->tm_mon + 1);
-        st.wDayOfWeek = (WORD)local->tm_wday;
-        st.wDay = (WORD)local->tm_mday;
-        st.wHour = (WORD)local->tm_hour;
-        st.wMinute = (WORD)local->tm_min;
-        st.wSecond = (WORD)(local->tm_sec > 59 ? 59 : local->tm_sec);
-        m_datePicker.SetTime(st);
-        m_timePicker.SetTime(st);
-    }
-    // Whatever else was changed and not confirmed goes back to the members.
-    UpdateData(FALSE);
-}
-
-void CTouchDlg::OnAttributeClicked()
-{
-    // Changing an attribute while only times are to be set means the user wants the
-    // attributes set too.
-    if (m_radioTimeOnly.GetCheck() == BST_CHECKED) {
-        m_radioAttributesOnly.SetCheck(BST_CHECKED);
-        m_radioTimeOnly.SetCheck(BST_UNCHECKED);
-    }
-}
-
-int CTouchDlg::ParseTouchTime(const wchar_t* text)
+int CTouchSettings::ParseTouchTime(const wchar_t* text)
 {
     if (!text || !*text) return 0;
     CString given(text);
@@ -116,12 +22,28 @@ int CTouchDlg::ParseTouchTime(const wchar_t* text)
         m_ftTime = moment;
         return 1;
     }
-    const int space = given.Find(L' ');
-    if (space < 0) return 0;
+    // A date may hold blanks itself ("7 Mar 2024 10:00:00"): each blank is tried in turn
+    // until the text before it is a date and the text after it a time. When none is, the
+    // message is the time's of the last split with a date, else the date's of the first.
     CDateFields fields;
-    if (!ValidateDateText(fields, given.Left(space))) return 0;
     unsigned int hour = 0, minute = 0, second = 0;
-    if (!ParseTimeText(given.Mid(space + 1), hour, minute, second, nullptr, nullptr)) return 0;
+    CString dateError, timeError;
+    bool parsed = false;
+    for (int space = given.Find(L' '); space >= 0 && !parsed; space = given.Find(L' ', space + 1)) {
+        CString error;
+        fields = CDateFields();
+        if (!ValidateDateText(fields, given.Left(space), &error)) {
+            if (dateError.IsEmpty()) dateError = error;
+            continue;
+        }
+        parsed = ParseTimeText(given.Mid(space + 1), hour, minute, second, &error, nullptr) != 0;
+        if (!parsed) timeError = error;
+    }
+    if (!parsed) {
+        const CString& message = timeError.IsEmpty() ? dateError : timeError;
+        if (!message.IsEmpty()) LxMessageBox(message, MB_OK);
+        return 0;
+    }
     fields.m_nHour = (int)hour;
     fields.m_nMinute = (int)minute;
     fields.m_nSecond = (int)second;
@@ -132,7 +54,7 @@ int CTouchDlg::ParseTouchTime(const wchar_t* text)
     return 1;
 }
 
-void CTouchDlg::PresetAttributes(int attrOr, int attrAnd)
+void CTouchSettings::PresetAttributes(int attrOr, int attrAnd)
 {
     if (attrAnd == -1) return;
     auto preset = [attrOr, attrAnd](int bit, int& state) {
@@ -146,22 +68,23 @@ void CTouchDlg::PresetAttributes(int attrOr, int attrAnd)
 }
 
 // ---------------------------------------------------------------------------------------
-// Applying the dialog
+// Applying the settings
 
 namespace {
 
-// What the dialog asks of every file.
+// What the settings ask of every file.
 class CTouchPlan {
 public:
-    explicit CTouchPlan(const CTouchDlg& dlg) : m_dlg(dlg)
+    explicit CTouchPlan(const CTouchSettings& settings) : m_settings(settings)
     {
-        if (dlg.m_nMode == 0 || dlg.m_nMode == 2) {
-            m_pTime = &dlg.m_ftTime;
-            m_pCreation = dlg.m_bSetCreation ? &dlg.m_ftTime : nullptr;
-            m_pAccess = dlg.m_bSetAccess ? &dlg.m_ftTime : nullptr;
+        if (settings.m_nMode == 0 || settings.m_nMode == 2) {
+            m_pTime = &settings.m_ftTime;
+            m_pCreation = settings.m_bSetCreation ? &settings.m_ftTime : nullptr;
+            m_pAccess = settings.m_bSetAccess ? &settings.m_ftTime : nullptr;
         }
-        const bool allLeft = dlg.m_nArchive == 2 && dlg.m_nHidden == 2 && dlg.m_nSystem == 2 && dlg.m_nReadOnly == 2;
-        m_nApplyAttributes = allLeft ? 0 : dlg.m_nMode;
+        const bool allLeft = settings.m_nArchive == 2 && settings.m_nHidden == 2 && settings.m_nSystem == 2 &&
+                             settings.m_nReadOnly == 2;
+        m_nApplyAttributes = allLeft ? 0 : settings.m_nMode;
     }
 
     // true when the file counts as touched; a framework exception is shown and the file
@@ -169,8 +92,8 @@ public:
     bool Touch(const wchar_t* path) const
     {
         try {
-            TouchFile(path, m_pTime, m_pCreation, m_pAccess, m_dlg.m_nAddSeconds, m_dlg.m_nArchive,
-                      m_dlg.m_nHidden, m_dlg.m_nSystem, m_dlg.m_nReadOnly, m_nApplyAttributes);
+            TouchFile(path, m_pTime, m_pCreation, m_pAccess, m_settings.m_nAddSeconds, m_settings.m_nArchive,
+                      m_settings.m_nHidden, m_settings.m_nSystem, m_settings.m_nReadOnly, m_nApplyAttributes);
             return true;
         } catch (const CException& e) {
             e.ReportError(MB_OK);
@@ -179,7 +102,7 @@ public:
     }
 
 private:
-    const CTouchDlg& m_dlg;
+    const CTouchSettings& m_settings;
     const FILETIME* m_pTime = nullptr;
     const FILETIME* m_pCreation = nullptr;
     const FILETIME* m_pAccess = nullptr;
@@ -263,10 +186,10 @@ void TouchFile(const wchar_t* path, const FILETIME* time, const FILETIME* creati
     }
 }
 
-unsigned int TouchSelectedFiles(const CStringArray& files)
+unsigned int TouchSelectedFiles(const CStringArray& files, CTouchPrompt& prompt)
 {
     if (files.GetSize() == 0) return 0;
-    CTouchDlg dlg;
+    CTouchSettings settings;
     {
         CWaitCursor wait;
         int attrOr = 0;
@@ -277,26 +200,26 @@ unsigned int TouchSelectedFiles(const CStringArray& files)
             attrOr |= (int)attributes;
             if (attributes != INVALID_FILE_ATTRIBUTES) attrAnd &= (int)attributes;
         }
-        dlg.PresetAttributes(attrOr, attrAnd);
+        settings.PresetAttributes(attrOr, attrAnd);
     }
-    if (dlg.DoModal() != IDOK) return 0;
+    if (!prompt.AskTouch(settings)) return 0;
 
-    const CTouchPlan plan(dlg);
+    const CTouchPlan plan(settings);
     unsigned int touched = 0;
     for (int i = 0; i < files.GetSize(); ++i)
         if (plan.Touch(files[i])) ++touched;
     return touched;
 }
 
-unsigned int CFileListBuilder::TouchFiles(const wchar_t* timeText)
+unsigned int CFileListBuilder::TouchFiles(const wchar_t* timeText, CTouchPrompt& prompt)
 {
     if (m_Files.m_nEntries == 0) return 0;
-    CTouchDlg dlg;
-    dlg.PresetAttributes(m_nAttrOr, m_nAttrAnd);
+    CTouchSettings settings;
+    settings.PresetAttributes(m_nAttrOr, m_nAttrAnd);
     // A time the command line gave touches with the dialog's defaults, without asking.
-    if (!(timeText && dlg.ParseTouchTime(timeText)) && dlg.DoModal() != IDOK) return 0;
+    if (!(timeText && settings.ParseTouchTime(timeText)) && !prompt.AskTouch(settings)) return 0;
 
-    const CTouchPlan plan(dlg);
+    const CTouchPlan plan(settings);
     unsigned int touched = 0;
     CString path;
     // Every build leaves the read cursor at the first entry; so does the touch, for the

@@ -1,16 +1,17 @@
-// Touching: setting the time stamps and attributes of many files at once. The Touch
-// dialog asks what to set; TouchFiles (a file list builder's list), TouchSelectedFiles
-// (the files of selected result lines) apply it file by file through TouchFile. Times
-// are local FILETIMEs throughout; the file snapshot turns them into UTC when it writes.
+// Touching: setting the time stamps and attributes of many files at once. The settings
+// say what to set; the user gives them through a prompt the window layers implement
+// (the Touch dialog, ui/TouchDlg.h), so that the file layer shows no dialog of its own.
+// TouchFiles (a file list builder's list), TouchSelectedFiles (the files of selected
+// result lines) apply them file by file through TouchFile. Times are local FILETIMEs
+// throughout; the file snapshot turns them into UTC when it writes.
 #pragma once
-#include "ui/KSDialog.h"
 #include "framework/LxArray.h"
+#include "framework/LxString.h"
 
-class CTouchDlg : public CKSDialog {
+// What a touch sets: the Touch dialog's choices, with the defaults a touch without the
+// dialog uses.
+class CTouchSettings {
 public:
-    CTouchDlg();
-    ~CTouchDlg() override;
-
     // 1 when the text gives a moment ("Now", or a date and a time of day in the user's
     // formats separated by the first space), stored in m_ftTime; else 0, after the date
     // and time checks showed what was wrong.
@@ -20,12 +21,6 @@ public:
     // left as it is otherwise; nothing when the AND is still -1 (no file was seen).
     void PresetAttributes(int attrOr, int attrAnd);
 
-    CButton m_btnSetCreation;
-    CButton m_btnSetAccess;
-    CButton m_radioTimeOnly;
-    CButton m_radioAttributesOnly;
-    CDateTimeCtrl m_datePicker;
-    CDateTimeCtrl m_timePicker;
     // Attribute states: 0 clear, 1 set, 2 leave as it is.
     int m_nArchive = 2;
     int m_nHidden = 2;
@@ -39,21 +34,23 @@ public:
     int m_nAddSeconds = 0;
     // The chosen moment, local.
     FILETIME m_ftTime = {0, 0};
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-
-private:
-    void OnUpdate();
-    void OnAttributeClicked();
 };
 
-// Asks with the Touch dialog (attribute boxes preset from the files) and touches every
-// file of the array in order; the number of files touched, 0 when the dialog was not
-// ended with OK.
-unsigned int TouchSelectedFiles(const CStringArray& files);
+// Asks the user what a touch sets.
+class CTouchPrompt {
+public:
+    // The settings come preset and go back as the user left them; false when the user
+    // did not confirm (nothing is then touched).
+    virtual bool AskTouch(CTouchSettings& settings) = 0;
+
+protected:
+    ~CTouchPrompt() = default;
+};
+
+// Asks through the prompt (attribute boxes preset from the files) and touches every
+// file of the array in order; the number of files touched, 0 when the prompt was not
+// confirmed.
+unsigned int TouchSelectedFiles(const CStringArray& files, CTouchPrompt& prompt);
 
 // Changes one file. With a time: the last write time becomes it (and the creation and
 // last access time become creation and access where given), or, with addSeconds not 0,

@@ -30,9 +30,9 @@ enum {
     UNSHRINK_OUTPUT_ALLOC = 65537
 };
 
-// The archive path as 8-bit text (the locked 260-byte name buffer of the extractor);
-// OpenArchiveInput opens it.
-extern char* g_pArchiveName;
+// The archive path (wide, so that any name the file system holds opens); OpenArchiveInput
+// opens it.
+extern const wchar_t* g_pArchiveName;
 // The open archive: a C runtime low-level descriptor (read-only, binary), -1 when closed.
 extern int g_nArchiveFile;
 
@@ -88,9 +88,15 @@ extern unsigned char* g_pOutBuffer;
 extern FILE* g_pOutputFile;
 // CRC-32 over every byte flushed for the member; 0 at the member's start.
 extern uint32_t g_nMemberCrc;
-// 0 none, WRITE_FAILED once a write to the output file failed; 0 at each member's start.
+// 0 none, WRITE_FAILED once a write to the output file failed, WRITE_BEYOND_SIZE once the
+// data gave more bytes than the member declares; 0 at each member's start. Either ends
+// the member's decoding.
 extern int g_nWriteFailure;
-enum { WRITE_FAILED = 2 };
+enum { WRITE_FAILED = 2, WRITE_BEYOND_SIZE = 3 };
+// The member's declared uncompressed size and the bytes flushed so far: no decoder writes
+// past the declared size, so a small archive cannot fill the disk.
+extern uint32_t g_nOutputLimit;
+extern uint32_t g_nOutputCount;
 
 // ---- Archive input ---------------------------------------------------------------------
 
@@ -112,10 +118,10 @@ int32_t ArchiveInputPosition();
 
 // ---- Member input and output -----------------------------------------------------------
 
-// The start values of a member: output file, compressed size, CRC-32 0, no write failure,
-// empty bit buffer, end-of-data flag clear; then LimitInputToMember. For the extractor,
-// which may also set the values itself.
-void BeginMemberDecoding(FILE* output, int32_t compressedSize);
+// The start values of a member: output file, compressed size, output limit (the declared
+// uncompressed size), CRC-32 0, no write failure, empty bit buffer, end-of-data flag
+// clear; then LimitInputToMember. For the extractor, which may also set the values itself.
+void BeginMemberDecoding(FILE* output, int32_t compressedSize, uint32_t outputLimit = 0xFFFFFFFFu);
 // Sets aside the buffered bytes beyond the member's compressed data (g_nCompressedLeft).
 void LimitInputToMember();
 // The next byte of the member's compressed data (0 to 255), or -1 when the data are
@@ -124,8 +130,9 @@ int NextMemberByte();
 // Makes the bytes set aside, and the member bytes not yet read, readable again.
 void RestoreInput();
 
-// Continues the CRC-32 over the data and writes them. 0 done; WRITE_FAILED when the write
-// failed now or an earlier write of the member failed.
+// Continues the CRC-32 over the data and writes them, up to the output limit. 0 done;
+// WRITE_FAILED when the write failed now or an earlier write of the member failed;
+// WRITE_BEYOND_SIZE when the data would pass the limit (what fits is written).
 int FlushOutput(const unsigned char* data, uint32_t length);
 // Pumps the window's messages, then writes the bytes to the output file unbuffered; the
 // number written. While g_bStopExtraction is set it writes nothing and returns length.
@@ -149,7 +156,7 @@ enum {
 int Inflate();
 
 // Method 1 (shrinking, dynamic LZW with partial clearing). Always 0: damaged data give
-// wrong bytes, which the CRC-32 comparison finds.
+// wrong bytes, which the CRC-32 comparison finds; output beyond the declared size ends decoding.
 int Unshrink();
 
 // Statuses of Explode.

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-char* g_pArchiveName = nullptr;
+const wchar_t* g_pArchiveName = nullptr;
 int g_nArchiveFile = -1;
 
 unsigned char* g_pInBuffer = nullptr;
@@ -33,6 +33,8 @@ unsigned char* g_pOutBuffer = nullptr;
 FILE* g_pOutputFile = nullptr;
 uint32_t g_nMemberCrc = 0;
 int g_nWriteFailure = 0;
+uint32_t g_nOutputLimit = 0xFFFFFFFFu;
+uint32_t g_nOutputCount = 0;
 
 // ---- Archive input ---------------------------------------------------------------------
 
@@ -41,7 +43,7 @@ int OpenArchiveInput()
     CloseArchiveInput();
     if (!g_pArchiveName || !g_pInBuffer)
         return 1;
-    g_nArchiveFile = _open(g_pArchiveName, _O_RDONLY | _O_BINARY);
+    g_nArchiveFile = _wopen(g_pArchiveName, _O_RDONLY | _O_BINARY);
     if (g_nArchiveFile < 0) {
         g_nArchiveFile = -1;
         return 1;
@@ -146,9 +148,11 @@ int SkipArchiveBytes(int32_t count)
 
 // ---- Member input ------------------------------------------------------------------------
 
-void BeginMemberDecoding(FILE* output, int32_t compressedSize)
+void BeginMemberDecoding(FILE* output, int32_t compressedSize, uint32_t outputLimit)
 {
     g_pOutputFile = output;
+    g_nOutputLimit = outputLimit;
+    g_nOutputCount = 0;
     g_nCompressedLeft = compressedSize;
     g_nMemberCrc = 0;
     g_nWriteFailure = 0;
@@ -246,6 +250,16 @@ int FlushOutput(const unsigned char* data, uint32_t length)
         return 0;
     if (g_nWriteFailure)
         return g_nWriteFailure;
+    uint32_t room = g_nOutputLimit - g_nOutputCount;
+    if (length > room) {
+        // More than the member declares is damage, and the end of decoding: a few bytes
+        // of archive must not become gigabytes on the disk.
+        if (room > 0 && WriteOutputData(data, room) < room)
+            return g_nWriteFailure = WRITE_FAILED;
+        g_nOutputCount = g_nOutputLimit;
+        return g_nWriteFailure = WRITE_BEYOND_SIZE;
+    }
+    g_nOutputCount += length;
     if (WriteOutputData(data, length) < length) {
         g_nWriteFailure = WRITE_FAILED;
         return g_nWriteFailure;

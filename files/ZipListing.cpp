@@ -308,10 +308,13 @@ int ListZipArchive(CFileListBuilder* pBuilder, const CString& archivePath,
     CString name;
     try {
         for (CZipListEntry* e = g_pZipListHead; e; e = e->m_pNext) {
-            NarrowToWide(e->m_pszName, (int)strlen(e->m_pszName), name, TE_ANSI);
+            // A name that starts with a zero byte is empty: nothing to list.
+            size_t length = strlen(e->m_pszName);
+            if (length == 0) continue;
+            DecodeZipName(e->m_pszName, length, e->m_nFlags, name);
             name.Replace(L'/', L'\\');
             if (!MaskListTakes(pBuilder->m_Masks, name)) continue;
-            if (e->m_pszName[strlen(e->m_pszName) - 1] == '/') continue;
+            if (e->m_pszName[length - 1] == '/') continue;
             if (pFilter && MemberExcluded(*e, *pFilter)) continue;
             pBuilder->m_Files.Append(name);
         }
@@ -326,6 +329,20 @@ int ListZipArchive(CFileListBuilder* pBuilder, const CString& archivePath,
     pBuilder->m_Files.m_nPos = 0;
     pBuilder->m_Files.m_nLastStart = 0;
     return 1;
+}
+
+void DecodeZipName(const char* bytes, size_t length, uint16_t flags, CString& out)
+{
+    out.Empty();
+    const char* zero = bytes ? (const char*)memchr(bytes, 0, length) : nullptr;
+    if (zero) length = (size_t)(zero - bytes);
+    if (!bytes || length == 0) return;
+    const UINT page = (flags & 0x0800) ? CP_UTF8 : CP_OEMCP;
+    int n = MultiByteToWideChar(page, 0, bytes, (int)length, nullptr, 0);
+    if (n <= 0) return;
+    std::wstring wide((size_t)n, L'\0');
+    MultiByteToWideChar(page, 0, bytes, (int)length, &wide[0], n);
+    out = CString(wide.c_str(), n);
 }
 
 int FindUnixExtraTimes(const unsigned char* extra, unsigned int length, uint32_t* pAccessTime,

@@ -48,6 +48,11 @@ extern CByteString g_ZipListComment;    // the archive comment of the last listi
 int ListZipArchive(CFileListBuilder* pBuilder, const CString& archivePath,
                    const CString& memberMasks, const CFileFilterRecord* pFilter);
 
+// A stored member name as text: UTF-8 when bit 11 of the general purpose flags is set,
+// else the OEM code page (what ZIP tools write without that flag); the name ends at its
+// first zero byte. '/' separators are kept.
+void DecodeZipName(const char* bytes, size_t length, uint16_t flags, CString& out);
+
 // Reads the open archive's records into g_pZipListHead. 1 when the list is complete,
 // 0 on any failure (the list is then empty).
 int ReadZipDirectory(FILE* archive);

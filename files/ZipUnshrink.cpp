@@ -159,7 +159,9 @@ void CUnshrinker::Decode()
     int32_t previous = (int32_t)code;
 
     for (;;) {
-        if (!ReadCode(code))
+        // More bytes than the member declares end it: the output is bounded, whatever
+        // the data say.
+        if (g_nWriteFailure == WRITE_BEYOND_SIZE || !ReadCode(code))
             break;
         if (code == (uint32_t)kRoot) {
             uint32_t what;

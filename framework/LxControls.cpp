@@ -1,5 +1,6 @@
 #include "LxControls.h"
 #include "LxDialog.h"
+#include "LxApp.h"
 #include "LxException.h"
 #include <new>
 
@@ -7,6 +8,36 @@ namespace {
 
 // The id under which the find dialog objects subclass their windows.
 const UINT_PTR kSubclassId = 0x4C58;   // "LX"
+
+// While a find dialog is open, the loops the system runs itself (a property sheet's, a
+// message box's, a file dialog's) hand it its dialog keys through this hook; the
+// program's own loops do it without one. Installed only while a find dialog exists, so
+// that no other message pays for it.
+thread_local HHOOK t_findKeysHook = nullptr;
+thread_local int t_openFindDialogs = 0;
+
+LRESULT CALLBACK FindKeysHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        MSG* msg = (MSG*)lParam;
+        if (LxTranslateDialogKeys(msg)) msg->message = WM_NULL;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void FindDialogOpened()
+{
+    if (t_openFindDialogs++ == 0 && !t_findKeysHook)
+        t_findKeysHook = ::SetWindowsHookExW(WH_GETMESSAGE, FindKeysHook, nullptr, ::GetCurrentThreadId());
+}
+
+void FindDialogClosed()
+{
+    if (t_openFindDialogs > 0 && --t_openFindDialogs == 0 && t_findKeysHook) {
+        ::UnhookWindowsHookEx(t_findKeysHook);
+        t_findKeysHook = nullptr;
+    }
+}
 
 void RegisterControlClasses()
 {
@@ -217,6 +248,9 @@ BOOL CFindReplaceDialog::Create(BOOL findDialogOnly, const wchar_t* findWhat, co
         return FALSE;
     }
     m_hWnd = hwnd;
+    // The system's find dialog is modeless: the program's loops give it its dialog keys.
+    ::SetPropW(hwnd, LX_MODELESS_DIALOG_PROP, (HANDLE)1);
+    FindDialogOpened();
     return TRUE;
 }
 
@@ -225,6 +259,8 @@ LRESULT CALLBACK CFindReplaceDialog::SubclassProc(HWND hwnd, UINT msg, WPARAM wP
 {
     if (msg != WM_NCDESTROY) return ::DefSubclassProc(hwnd, msg, wParam, lParam);
     LRESULT result = ::DefSubclassProc(hwnd, msg, wParam, lParam);
+    ::RemovePropW(hwnd, LX_MODELESS_DIALOG_PROP);
+    FindDialogClosed();
     ::RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
     CFindReplaceDialog* self = (CFindReplaceDialog*)data;
     if (self) {

@@ -198,7 +198,10 @@ void CDialog::RunModalLoop(HWND owner)
             m_nModalResult = -1;
             break;
         }
-        if (!m_hWnd || !::IsDialogMessageW(m_hWnd, &msg)) {
+        // The modeless dialogs open beside this one (the find dialogs, the progress
+        // window) get their dialog keys here too: every window of the program lives
+        // inside some modal loop.
+        if (!LxTranslateDialogKeys(&msg) && (!m_hWnd || !::IsDialogMessageW(m_hWnd, &msg))) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }

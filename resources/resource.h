@@ -79,6 +79,7 @@
 #define IDS_REGISTRY_COMPANY        2139
 #define IDS_USE_SCRIPT_FILE         2150
 #define IDS_LANGUAGE_DLL_MISMATCH   3018
+#define IDS_DROP_NAMES_LEFT_OUT     3200
 
 // Strings of the framework's data exchange.
 #define IDS_PARSE_INT               0xF110

@@ -63,7 +63,19 @@ CProgressDlg::CProgressDlg(CProgressDlg** pOwnerSlot, int64_t total, int* pAbort
     }
 }
 
+CProgressDlg::CProgressDlg(CWalkProgress** pWalkSlot, int64_t total, int* pAbort, UINT textId, CWnd* parent)
+    : CProgressDlg(static_cast<CProgressDlg**>(nullptr), total, pAbort, textId, parent)
+{
+    m_ppWalkSlot = pWalkSlot;
+}
+
 CProgressDlg::~CProgressDlg() = default;
+
+void CProgressDlg::ShowWalkFolder(const CString& folder)
+{
+    m_strText = folder;
+    UpdateData(FALSE);
+}
 
 void CProgressDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -175,7 +187,9 @@ void CProgressDlg::PostNcDestroy()
 {
     if (m_pAbort) *m_pAbort = 1;
     if (m_ppOwnerSlot) *m_ppOwnerSlot = nullptr;
+    if (m_ppWalkSlot) *m_ppWalkSlot = nullptr;
     m_pAbort = nullptr;
     m_ppOwnerSlot = nullptr;
+    m_ppWalkSlot = nullptr;
     if (m_bOnHeap) delete this;
 }

@@ -7,16 +7,19 @@
 // done)") and the percentages that go into them.
 #pragma once
 #include "ui/KSDialog.h"
+#include "files/WalkProgress.h"
 #include "resource.h"
 #include <cstdint>
 
-class CProgressDlg : public CKSDialog {
+class CProgressDlg : public CKSDialog, public CWalkProgress {
 public:
     // Makes the window hidden from its own template (and font) and disables the parent.
     // textId 0 gives an empty text line. Typical use:
     //     m_pProgress = new CProgressDlg(&m_pProgress, total, &m_bStopped, 0, this);
     // pOwnerSlot and pAbort may be null; they must outlive the window.
     CProgressDlg(CProgressDlg** pOwnerSlot, int64_t total, int* pAbort, UINT textId, CWnd* parent);
+    // The same for a folder walk: the slot is the file list builder's m_pProgressDlg.
+    CProgressDlg(CWalkProgress** pWalkSlot, int64_t total, int* pAbort, UINT textId, CWnd* parent);
     // An object without a window, for code that only sets the text line of a window it
     // was given (UpdateData(FALSE) shows m_strText in control 1090 of m_hWnd).
     CProgressDlg();
@@ -33,6 +36,9 @@ public:
     // without counting as a cancel. The object is deleted (also when it has no window).
     virtual BOOL DestroyWindow();
 
+    // A folder walk's folder goes into the text line.
+    void ShowWalkFolder(const CString& folder) override;
+
     // The bar position last sent (0..200).
     int GetPosition() const { return m_nPosition; }
 
@@ -40,6 +46,7 @@ public:
     int64_t m_nDone = 0;
     int* m_pAbort = nullptr;
     CProgressDlg** m_ppOwnerSlot = nullptr;
+    CWalkProgress** m_ppWalkSlot = nullptr;
     CWnd* m_pParent = nullptr;
     CString m_strText;
     // Profile section of the window's rectangle ("top", "left", "right", "bottom");

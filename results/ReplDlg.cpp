@@ -137,17 +137,28 @@ BOOL CReplDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 }
 
 // The results menu inside the dialog: copying and the context view are the only
-// commands; the rest belongs to the main window.
+// commands; the rest belongs to the main window. A submenu item stands for its first
+// command, so the Copy submenu opens when its "Search Results" can be chosen.
+bool CReplDlg::IsCommandEnabled(UINT id)
+{
+    if (id == ID_EDIT_COPY_RESULTS) return m_List.GetCount() > 0;
+    if (id == ID_VIEW_CONTEXT) return m_List.GetCaretHitCount() > 0;
+    return false;
+}
+
 void CReplDlg::OnInitMenuPopup(HMENU menu)
 {
     const int count = ::GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
-        const UINT id = ::GetMenuItemID(menu, i);
+        UINT id = ::GetMenuItemID(menu, i);
         if (id == 0) continue;  // a separator
-        bool enable = false;
-        if (id == ID_EDIT_COPY_RESULTS) enable = m_List.GetCount() > 0;
-        if (id == ID_VIEW_CONTEXT) enable = m_List.GetCaretHitCount() > 0;
-        ::EnableMenuItem(menu, i, MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
+        if (id == (UINT)-1) {
+            HMENU sub = ::GetSubMenu(menu, i);
+            if (!sub) continue;
+            id = ::GetMenuItemID(sub, 0);
+            if (id == 0 || id == (UINT)-1) continue;
+        }
+        ::EnableMenuItem(menu, i, MF_BYPOSITION | (IsCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
     }
 }
 
@@ -157,6 +168,11 @@ BOOL CReplDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result
     case WM_INITMENUPOPUP:
         OnInitMenuPopup((HMENU)wParam);
         result = 0;
+        return TRUE;
+    case WM_MENUCHAR:
+        // The owner-drawn popup has no texts the system could match a key against.
+        if (!OrvoMenu::IsOwnMenu((HMENU)lParam)) break;
+        result = OrvoMenu::HandleMenuChar(LOWORD(wParam), HIWORD(wParam), CMenu::FromHandle((HMENU)lParam));
         return TRUE;
     case WM_MEASUREITEM: {
         MEASUREITEMSTRUCT* item = (MEASUREITEMSTRUCT*)lParam;

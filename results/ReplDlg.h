@@ -47,5 +47,6 @@ private:
     {
         if (flag) *flag = value;
     }
+    bool IsCommandEnabled(UINT id);
     void OnInitMenuPopup(HMENU menu);
 };

@@ -143,11 +143,13 @@ int CSearchListBox::MakeHeaderLines(CString& header, CString& info)
     return 1;
 }
 
-// The members were extracted into "<unzip folder>\<archive name>\"; the member's path is
-// the rest of the extracted path. The folder is compared as it is and as a full path;
-// a path outside it is shown whole.
+// The members were extracted into the folder the run names (else "<unzip folder>\<archive
+// name>\"); the member's path is the rest of the extracted path. The folder is compared
+// as it is and as a full path; a path outside it is shown whole.
 CString CSearchListBox::MemberPathInArchive(const CString& extractedPath) const
 {
+    if (!m_strArchiveFolder.IsEmpty() && StartsWithNoCase(extractedPath, m_strArchiveFolder))
+        return extractedPath.Mid(m_strArchiveFolder.GetLength());
     const int slash = m_strArchivePath.ReverseFind(L'\\');
     CString folder = g_pUnzipDir ? *g_pUnzipDir : CString();
     if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\') folder += L'\\';

@@ -4,6 +4,7 @@
 // and at the end of the file flushes the header, the date/size line, the hit lines and
 // its message lines, in that order, to the window and to the report file.
 #pragma once
+#include "engine/HitItemHeightSink.h"
 #include "results/HorizScrListBox.h"
 #include "results/CachedHit.h"
 #include "results/ResultLineText.h"
@@ -12,7 +13,7 @@
 class CFile;
 class CFileListBuilder;
 
-class CSearchListBox : public CHorizScrListBox {
+class CSearchListBox : public CHorizScrListBox, public CHitItemHeightSink {
 public:
     CSearchListBox();
     ~CSearchListBox() override;
@@ -23,7 +24,14 @@ public:
     // Per file: the file whose header is still to be written, and the archive whose
     // members are being searched (empty otherwise). Null gives an empty text.
     void SetPendingFile(const wchar_t* path) { m_strPendingFile = path ? path : L""; }
-    void SetArchivePath(const wchar_t* path) { m_strArchivePath = path ? path : L""; }
+    void SetArchivePath(const wchar_t* path)
+    {
+        m_strArchivePath = path ? path : L"";
+        m_strArchiveFolder.Empty();
+    }
+    // The folder the archive's members were extracted into (ending in a backslash): a
+    // member's path in its header is the rest of its extracted path.
+    void SetArchiveFolder(const wchar_t* folder) { m_strArchiveFolder = folder ? folder : L""; }
 
     // The prefixes of hit lines: the list's formats with a line number or file offset.
     // A format that is not one safe integer conversion gives the built-in prefix.
@@ -67,7 +75,7 @@ public:
     // results in its window, sets the item height from the list's font: character height
     // plus external leading plus 2, plus 2 more with spacing 1. The tree column is as
     // wide as one line is high in tree mode, else 0.
-    void SetHitItemHeight(int spacing);
+    void SetHitItemHeight(int spacing) override;
 
     // The caret line's kind (LineKindText, LineKindBinary or LineKindNone) with a copy
     // of its record in out; LineKindNone when the list is empty or index is -1.
@@ -93,6 +101,7 @@ public:
     int m_bShowFileInfo = 0;
     int m_bAutoScroll = 0;
     CString m_strArchivePath;
+    CString m_strArchiveFolder;
     CString m_strPendingFile;
     CString m_strHeaderInfo;
     CString m_strLinePrefix;

@@ -8,6 +8,7 @@
 #include "ui/KSFileDialog.h"
 #include "resource.h"
 #include <shellapi.h>
+#include <cwchar>
 
 const wchar_t kHexEditorProgram[] = L"Byteward";
 const wchar_t kHexEditorMakerAddress[] = L"https://www.lexarion.com/";
@@ -36,16 +37,47 @@ CString DecimalText(int64_t value)
     return text;
 }
 
-// Replaces the first occurrence of the placeholder, letters compared without case.
-bool ReplaceFirstNoCase(CString& text, const wchar_t* placeholder, const CString& replacement)
+// A path as one argument of a command line: in double quotes, so that blanks in it do not
+// split it (a path holds no double quote).
+CString QuotedPath(const CString& path)
 {
-    CString upper(text);
+    return L"\"" + path + L"\"";
+}
+
+struct Placeholder {
+    const wchar_t* name;   // upper case
+    CString value;
+    bool isPath;           // goes in quotes unless the command has it inside quotes already
+    bool firstOnly;
+    bool used;
+};
+
+// Replaces the placeholders (letters compared without case) in one pass over the command's
+// arguments: what is put in (a file name may hold "%END%") is never read again as a
+// placeholder. The path goes in double quotes unless the user's command already has the
+// placeholder between quotes.
+CString ExpandPlaceholders(const CString& arguments, Placeholder* placeholders, int count)
+{
+    CString upper(arguments);
     upper.MakeUpper();
-    const int at = upper.Find(placeholder);
-    if (at < 0) return false;
-    text.Delete(at, lstrlenW(placeholder));
-    text.Insert(at, replacement);
-    return true;
+    CString out;
+    bool quoted = false;
+    for (int i = 0; i < arguments.GetLength();) {
+        bool replaced = false;
+        for (int k = 0; k < count && !replaced; ++k) {
+            Placeholder& p = placeholders[k];
+            const int length = lstrlenW(p.name);
+            if ((p.firstOnly && p.used) || wcsncmp((const wchar_t*)upper + i, p.name, (size_t)length) != 0) continue;
+            out += p.isPath && !quoted ? QuotedPath(p.value) : p.value;
+            p.used = true;
+            i += length;
+            replaced = true;
+        }
+        if (replaced) continue;
+        if (arguments[i] == L'"') quoted = !quoted;
+        out += arguments[i++];
+    }
+    return out;
 }
 
 }  // namespace
@@ -168,13 +200,16 @@ int CSearchListBox::ViewHit(const CString& binaryEditor, int allowSave)
                 }
             }
             arguments.TrimLeft();
-            ReplaceSubstrings(arguments, L"%PATH%", path, 0);
-            ReplaceSubstrings(arguments, L"%START%", DecimalText(offset), 0);
-            ReplaceSubstrings(arguments, L"%LENGTH%", DecimalText(length), 0);
-            ReplaceSubstrings(arguments, L"%END%", DecimalText(offset + length), 0);
+            Placeholder placeholders[] = {
+                {L"%PATH%", path, true, false, false},
+                {L"%START%", DecimalText(offset), false, false, false},
+                {L"%LENGTH%", DecimalText(length), false, false, false},
+                {L"%END%", DecimalText(offset + length), false, false, false},
+            };
+            arguments = ExpandPlaceholders(arguments, placeholders, 4);
         } else {
             program = kHexEditorProgram;
-            arguments = L"\"" + path + L"\" /s" + DecimalText(offset) + L" /l" + DecimalText(length);
+            arguments = QuotedPath(path) + L" /s" + DecimalText(offset) + L" /l" + DecimalText(length);
         }
         if (program.IsEmpty() || StartProgram(program, arguments) <= 32) {
             CString question = LoadedText(
@@ -206,7 +241,13 @@ void CSearchListBox::OpenAssociated(const CString* defaultViewer)
     CString extension = dot >= 0 ? path.Mid(dot + 1) : CString();
     extension.MakeUpper();
     // Programs are never started by association: a hit in one opens it as a file to view.
-    const bool program = extension == L"EXE" || extension == L"COM" || extension == L"BAT" || extension == L"PIF";
+    // Besides the four program kinds, the kinds the system runs rather than shows (scripts,
+    // installers, screen savers, shortcuts, registry files) are programs too.
+    static const wchar_t* const kPrograms[] = {L"EXE", L"COM", L"BAT", L"PIF", L"CMD", L"SCR", L"CPL", L"MSI",
+                                               L"MSP", L"MSC", L"HTA", L"JS",  L"JSE", L"VBS", L"VBE", L"WS",
+                                               L"WSF", L"WSH", L"PS1", L"LNK", L"REG"};
+    bool program = false;
+    for (const wchar_t* kind : kPrograms) program = program || extension == kind;
     if (dot >= 0 && !program) {
         CString associated;
         const INT_PTR found = ResultsFindExecutable(path, drive, associated);
@@ -263,17 +304,22 @@ void CSearchListBox::OpenDefaultViewer(const CString& defaultViewer)
     }
     arguments.Trim();
 
+    CString line = L"1";
     if (split) {
         CCachedHit record;
         const int caret = GetCaretIndex();
-        CString line = L"1";
         if (caret >= 0 && caret < m_Lines.GetSize()) {
             GetLineKind(caret, record);
             if (record.m_Hits.GetSize() > 0) line.Format(L"%ld", (long)record.m_Hits[0].m_nLineNumber);
         }
-        ReplaceFirstNoCase(arguments, L"%LINE%", line);
     }
-    if (!ReplaceFirstNoCase(arguments, L"%PATH%", path) && arguments.IsEmpty()) arguments = path;
+    // "%LINE%" only where arguments were split off; each placeholder's first occurrence.
+    Placeholder placeholders[] = {
+        {L"%PATH%", path, true, true, false},
+        {L"%LINE%", line, false, true, false},
+    };
+    arguments = ExpandPlaceholders(arguments, placeholders, split ? 2 : 1);
+    if (!placeholders[0].used && arguments.IsEmpty()) arguments = QuotedPath(path);
 
     const INT_PTR result = StartProgram(program, arguments);
     if (result <= 32) ShowShellError(result, program + L" " + arguments);
@@ -295,9 +341,9 @@ void CSearchListBox::OpenWith()
     dialog.m_ofn.lpstrTitle = title;
     if (RunResultsFileDialog(dialog) != IDOK) return;
     const CString program = dialog.GetPathName();
-    // The user cannot quote the file here: a path with blanks goes quoted, so that the
-    // program gets it as one argument.
-    const CString argument = path.Find(L' ') >= 0 ? L"\"" + path + L"\"" : path;
-    const INT_PTR result = StartProgram(program, argument);
-    if (result < 32) ShowShellError(result, program);
+    // The user cannot quote the file here: it goes quoted, so that the program gets it as
+    // one argument whatever it holds.
+    const INT_PTR result = StartProgram(program, QuotedPath(path));
+    // 32 and below are the shell's failures.
+    if (result <= 32) ShowShellError(result, program);
 }

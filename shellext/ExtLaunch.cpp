@@ -1,5 +1,6 @@
 #include "ExtLaunch.h"
 #include "ShellExt.h"
+#include "app/ScriptPathLine.h"
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -141,19 +142,6 @@ BOOL GetShellFolderPath(HWND window, int folderId, std::wstring& out)
 // ---------------------------------------------------------------------------
 // Names the main program can take back
 
-static std::wstring ShortName(const std::wstring& path)
-{
-    DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
-    if (n == 0)
-        return std::wstring();
-    std::wstring out(n, L'\0');
-    DWORD got = GetShortPathNameW(path.c_str(), &out[0], n);
-    if (got == 0 || got >= n)
-        return std::wstring();
-    out.resize(got);
-    return out;
-}
-
 // The main program splits a path value at ';' and ends a quoted value at a quote.
 static bool CarriesOnCommandLine(const std::wstring& path)
 {
@@ -164,43 +152,12 @@ std::wstring PathForCommandLine(const std::wstring& path)
 {
     if (CarriesOnCommandLine(path))
         return path;
-    std::wstring shortName = ShortName(path);
+    std::wstring shortName = ScriptPathLine::ShortName(path);
     return !shortName.empty() && CarriesOnCommandLine(shortName) ? shortName : path;
 }
 
-// TRUE when every character has its own byte form in the ANSI code page.
-static bool ToAnsi(const std::wstring& text, std::string& out)
-{
-    out.clear();
-    if (text.empty())
-        return true;
-    UINT codePage = GetACP();
-    // UTF-8 takes every character, and refuses the no-best-fit flag and the default test.
-    DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL usedDefault = FALSE;
-    BOOL* test = codePage == CP_UTF8 ? nullptr : &usedDefault;
-    int n = WideCharToMultiByte(codePage, flags, text.data(), (int)text.size(), nullptr, 0, nullptr, test);
-    if (n <= 0)
-        return false;
-    out.resize(n);
-    WideCharToMultiByte(codePage, flags, text.data(), (int)text.size(), &out[0], n, nullptr, test);
-    return !usedDefault;
-}
-
-// The bytes of a name in the script; false when neither its long nor its short name fits.
-static bool ScriptName(const std::wstring& path, std::string& out)
-{
-    if (CarriesOnCommandLine(path) && ToAnsi(path, out))
-        return true;
-    std::wstring shortName = ShortName(path);
-    if (!shortName.empty() && CarriesOnCommandLine(shortName) && ToAnsi(shortName, out))
-        return true;
-    // Without a short name the long one stands when its bytes are exact; a name with a '?'
-    // in place of a character would be a wildcard to the main program.
-    return ToAnsi(path, out);
-}
-
-std::string BuildSelectionScript(const std::vector<std::wstring>& items, int& folderSeen)
+std::string BuildSelectionScript(const std::vector<std::wstring>& items, int& folderSeen,
+                                 std::vector<std::wstring>* leftOut)
 {
     std::string text = "[Script for Lexarion]\r\n";
     for (const std::wstring& item : items) {
@@ -214,8 +171,11 @@ std::string BuildSelectionScript(const std::vector<std::wstring>& items, int& fo
         if (folder && !EndsWithBackslash(name))
             name += L'\\';
         std::string line;
-        if (!ScriptName(name, line))
+        if (!ScriptPathLine::MakeLine(name, GetACP(), line)) {
+            if (leftOut)
+                leftOut->push_back(item);
             continue;
+        }
         if (folder) {
             line += "*.*";
             folderSeen = 1;
@@ -257,10 +217,10 @@ std::wstring QuoteSwitchValue(const std::wstring& value)
     return out;
 }
 
-std::wstring BuildParameterText()
+std::wstring BuildParameterText(const CExtSelection& selection)
 {
     std::wstring text;
-    if (g_bFolderSelected)
+    if (selection.folderSelected)
         text += L"/d ";
     DWORD value = 0;
     if (ReadOptionFlag(L"Case_sensitive", value) && value == 0)
@@ -272,16 +232,16 @@ std::wstring BuildParameterText()
     if (ReadOptionFlag(L"Ignore Whitespace", value) && value != 0)
         text += L"/h ";
 
-    if (!g_strSelectedPath.empty()) {
+    if (!selection.path.empty()) {
         text += L" /p";
-        std::wstring path = PathForCommandLine(g_strSelectedPath);
-        if (!g_strSelectedMask.empty()) {
+        std::wstring path = PathForCommandLine(selection.path);
+        if (!selection.mask.empty()) {
             size_t sofar = text.size() + 1 + path.size() + 1;  // the quote and the ';' included
             path += L';';
-            path += sofar + g_strSelectedMask.size() > kMaxTextBeforeMask ? std::wstring(L"*") : g_strSelectedMask;
+            path += sofar + selection.mask.size() > kMaxTextBeforeMask ? std::wstring(L"*") : selection.mask;
         }
         text += QuoteSwitchValue(path);
-    } else if (g_bUseScript) {
+    } else if (selection.useScript) {
         std::wstring folder;
         ResolveWorkFolder(folder, kSettingsKey);
         text += L" /c";

@@ -4,7 +4,7 @@
 #include <new>
 
 HINSTANCE g_hModule = nullptr;
-int g_cLiveObjects = 0;
+volatile LONG g_cLiveObjects = 0;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {

@@ -4,11 +4,6 @@
 #include <new>
 #include <vector>
 
-std::wstring g_strSelectedPath;
-std::wstring g_strSelectedMask;
-int g_bFolderSelected = 0;
-int g_bUseScript = 0;
-
 static const wchar_t kBuiltInCaption[] = L"&Search or Replace...";
 static const wchar_t kBuiltInHelpText[] = L"Search or Replace";
 // The help text's room, the terminator included, whatever buffer the caller offers more.
@@ -25,6 +20,15 @@ static void ReadDropList(HDROP drop, std::vector<std::wstring>& names)
         name.resize(got <= length ? got : length);
         names.push_back(name);
     }
+}
+
+// The selection's items the script could not name: the user is told which were left out.
+static void ReportLeftOut(HWND owner, const std::vector<std::wstring>& leftOut)
+{
+    std::wstring text = L"These items cannot be named in the script and were left out:";
+    for (const std::wstring& item : leftOut)
+        text += L"\n" + item;
+    MessageBoxW(owner, text.c_str(), L"Lexarion", MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The help text for the menu item: the caption without its first '&' and cut at its first
@@ -48,14 +52,14 @@ static std::wstring HelpText()
 
 CShellExt::CShellExt() : m_cRef(0), m_pDataObject(nullptr)
 {
-    ++g_cLiveObjects;
+    InterlockedIncrement(&g_cLiveObjects);
 }
 
 CShellExt::~CShellExt()
 {
     if (m_pDataObject)
         m_pDataObject->Release();
-    --g_cLiveObjects;
+    InterlockedDecrement(&g_cLiveObjects);
 }
 
 STDMETHODIMP CShellExt::QueryInterface(REFIID riid, void** ppv)
@@ -75,12 +79,12 @@ STDMETHODIMP CShellExt::QueryInterface(REFIID riid, void** ppv)
 
 STDMETHODIMP_(ULONG) CShellExt::AddRef()
 {
-    return ++m_cRef;
+    return (ULONG)InterlockedIncrement(&m_cRef);
 }
 
 STDMETHODIMP_(ULONG) CShellExt::Release()
 {
-    ULONG count = --m_cRef;
+    ULONG count = (ULONG)InterlockedDecrement(&m_cRef);
     if (count == 0) {
         delete this;
         return 0;
@@ -117,30 +121,26 @@ STDMETHODIMP CShellExt::Initialize(PCIDLIST_ABSOLUTE, IDataObject* pDataObj, HKE
         return E_FAIL;
 
     try {
-        g_bFolderSelected = 0;
-        g_bUseScript = 1;
-        g_strSelectedPath.clear();
-        g_strSelectedMask.clear();
+        // This object's own: another object of the process, on another thread perhaps,
+        // has a selection of its own. Several items are written out only when the command
+        // is chosen; opening a menu writes nothing.
+        CExtSelection selection;
+        selection.useScript = 1;
         if (names.size() == 1) {
-            g_strSelectedPath = names[0];
-            DWORD attributes = GetFileAttributesW(g_strSelectedPath.c_str());
+            selection.path = names[0];
+            DWORD attributes = GetFileAttributesW(selection.path.c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
                 // A drive root keeps its single backslash.
-                if (!g_strSelectedPath.empty() && g_strSelectedPath.back() != L'\\')
-                    g_strSelectedPath += L'\\';
-                g_strSelectedMask = L"*.*";
-                g_bFolderSelected = 1;
+                if (!selection.path.empty() && selection.path.back() != L'\\')
+                    selection.path += L'\\';
+                selection.mask = L"*.*";
+                selection.folderSelected = 1;
             }
-            g_bUseScript = 0;
+            selection.useScript = 0;
         } else {
-            std::wstring folder;
-            ResolveWorkFolder(folder, kSettingsKey);
-            int folderSeen = 0;
-            std::string script = BuildSelectionScript(names, folderSeen);
-            if (folderSeen)
-                g_bFolderSelected = 1;
-            WriteWholeFile(folder + kScriptName, script);
+            selection.items = std::move(names);
         }
+        m_Selection = std::move(selection);
     } catch (...) {
         return E_OUTOFMEMORY;
     }
@@ -225,11 +225,24 @@ STDMETHODIMP CShellExt::InvokeCommand(CMINVOKECOMMANDINFO* pici)
         // Chosen from the Start Menu's find menu: the program opens as it was left.
         std::wstring startMenu;
         if (GetShellFolderPath(pici->hwnd, CSIDL_STARTMENU, startMenu) &&
-            lstrcmpiW((startMenu + L"\\*.*").c_str(), g_strSelectedPath.c_str()) == 0) {
+            lstrcmpiW((startMenu + L"\\*.*").c_str(), m_Selection.path.c_str()) == 0) {
             LaunchMainProgram(std::wstring());
             return S_OK;
         }
-        LaunchMainProgram(BuildParameterText());
+        CExtSelection selection = m_Selection;
+        if (selection.useScript) {
+            std::wstring folder;
+            ResolveWorkFolder(folder, kSettingsKey);
+            int folderSeen = 0;
+            std::vector<std::wstring> leftOut;
+            std::string script = BuildSelectionScript(selection.items, folderSeen, &leftOut);
+            if (folderSeen)
+                selection.folderSelected = 1;
+            WriteWholeFile(folder + kScriptName, script);
+            if (!leftOut.empty() && !(pici->fMask & CMIC_MASK_FLAG_NO_UI))
+                ReportLeftOut(pici->hwnd, leftOut);
+        }
+        LaunchMainProgram(BuildParameterText(selection));
     } catch (...) {
         return E_OUTOFMEMORY;
     }
@@ -246,12 +259,12 @@ STDMETHODIMP CShellExt::HandleMenuMsg(UINT, WPARAM, LPARAM)
 
 CShellExtClassFactory::CShellExtClassFactory() : m_cRef(0)
 {
-    ++g_cLiveObjects;
+    InterlockedIncrement(&g_cLiveObjects);
 }
 
 CShellExtClassFactory::~CShellExtClassFactory()
 {
-    --g_cLiveObjects;
+    InterlockedDecrement(&g_cLiveObjects);
 }
 
 STDMETHODIMP CShellExtClassFactory::QueryInterface(REFIID riid, void** ppv)
@@ -268,12 +281,12 @@ STDMETHODIMP CShellExtClassFactory::QueryInterface(REFIID riid, void** ppv)
 
 STDMETHODIMP_(ULONG) CShellExtClassFactory::AddRef()
 {
-    return ++m_cRef;
+    return (ULONG)InterlockedIncrement(&m_cRef);
 }
 
 STDMETHODIMP_(ULONG) CShellExtClassFactory::Release()
 {
-    ULONG count = --m_cRef;
+    ULONG count = (ULONG)InterlockedDecrement(&m_cRef);
     if (count == 0) {
         delete this;
         return 0;

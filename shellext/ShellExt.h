@@ -1,6 +1,8 @@
 // The context-menu object the file manager creates per request, and its class factory.
-// Every call arrives on the file manager's calling thread, so counts are plain integers.
+// The file manager may hold several objects at once, on several threads: each object
+// keeps its own selection, and the counts are changed with interlocked operations.
 #pragma once
+#include "ExtLaunch.h"
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -8,13 +10,7 @@
 
 extern HINSTANCE g_hModule;
 // Living objects and factories; the library may be unloaded when it is 0.
-extern int g_cLiveObjects;
-
-// The selection of the last Initialize of any object of this process, read by the command.
-extern std::wstring g_strSelectedPath;  // the one item; a folder with a trailing backslash
-extern std::wstring g_strSelectedMask;  // "*.*" for one folder, else empty
-extern int g_bFolderSelected;
-extern int g_bUseScript;  // zero or several items: they went into "EXPLORER.LXS"
+extern volatile LONG g_cLiveObjects;
 
 // The primary table is the context-menu interface with the one method of its second
 // version at the end (the object never hands that version out); the second table is the
@@ -45,8 +41,10 @@ public:
 private:
     ~CShellExt();
 
-    ULONG m_cRef;
+    volatile LONG m_cRef;
     IDataObject* m_pDataObject;
+    // What the last successful Initialize of this object selected; the command reads it.
+    CExtSelection m_Selection;
 };
 
 class CShellExtClassFactory final : public IClassFactory {
@@ -65,5 +63,5 @@ public:
 private:
     ~CShellExtClassFactory();
 
-    ULONG m_cRef;
+    volatile LONG m_cRef;
 };

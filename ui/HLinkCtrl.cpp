@@ -225,6 +225,9 @@ BOOL CHLinkCtrl::OpenLink()
 void CHLinkCtrl::CopyShortcut() const
 {
     if (!::OpenClipboard(m_hWnd)) return;
+    // What another program left there (other formats of an earlier copy) must not
+    // stand beside the link as if it belonged to it.
+    ::EmptyClipboard();
     const size_t bytes = ((size_t)m_strLink.GetLength() + 1) * sizeof(wchar_t);
     if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes)) {
         if (void* p = ::GlobalLock(memory)) {

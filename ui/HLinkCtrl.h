@@ -18,7 +18,7 @@ public:
     // Opens the target (the system's Internet-shortcut object, else the shell); TRUE when
     // it was opened, and the link shows as visited.
     BOOL OpenLink();
-    // Puts the target on the clipboard as text.
+    // Puts the target on the clipboard as text, in place of what it held.
     void CopyShortcut() const;
     // Saves the target as an Internet shortcut in the special folder (CSIDL_FAVORITES,
     // CSIDL_DESKTOP); FALSE when any step fails.

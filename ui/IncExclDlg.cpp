@@ -135,7 +135,9 @@ void CIncExclDlg::FillList()
     int start = 0;
     for (int semicolon; (semicolon = list.Find(L';', start)) >= 0; start = semicolon + 1)
         m_List.SendMessage(LB_ADDSTRING, 0, (LPARAM)(const wchar_t*)list.Mid(start, semicolon - start));
-    if (start < list.GetLength())
+    // The piece after the last ';' is a row too, an empty one as well ("a;" is two rows);
+    // only a list without any text has none.
+    if (!list.IsEmpty())
         m_List.SendMessage(LB_ADDSTRING, 0, (LPARAM)(const wchar_t*)list.Mid(start));
     if (RowCount() > 0) {
         SelectRow(0);

@@ -1,6 +1,6 @@
 #include "ui/OptPageFilter.h"
 #include "ui/OptSheet.h"
-#include "files/DateFields.h"
+#include "engine/DateFields.h"
 #include "framework/LxMessageBox.h"
 #include "resource.h"
 

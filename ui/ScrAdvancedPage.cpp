@@ -37,7 +37,9 @@ void CScrAdvancedPage::DoDataExchange(CDataExchange* pDX)
 
     if (!pDX->m_bSaveAndValidate) {
         if (script.m_strExpression.IsEmpty()) script.BuildDefaultExpression(script.m_strExpression);
-        if (script.m_nLoopCount > 1) m_nRepeat = script.m_nLoopCount;
+        // Each script shows its own count: one of 1 or less runs once, whatever count
+        // the script shown before had.
+        m_nRepeat = script.m_nLoopCount > 1 ? script.m_nLoopCount : 1;
         DDX_Text(pDX, IDC_SCR_DESCRIPTION, script.m_strComment);
         DDX_Text(pDX, IDC_SCR_EXPRESSION, script.m_strExpression);
         DDX_Check(pDX, IDC_SCR_USE_PROGRAM_OPTIONS, script.m_bNoOwnOptions);
@@ -169,8 +171,13 @@ void CScrAdvancedPage::OnOptions()
     CScriptDlg* editor = EditorOfPage(this);
     const int result = editor ? editor->RunDialog(sheet) : sheet.DoModal();
     if (result != IDOK) return;
+    // A script that had a record of its own changes when the record does; one that had
+    // none changes through the unchecked box at the next exchange.
+    const bool hadOwnRecord = script.m_pOptions != nullptr;
+    const CString before = hadOwnRecord ? script.m_pOptions->BuildOptionsText() : CString();
     if (!script.m_pOptions) script.m_pOptions = new CSearchOptions();
     SheetToOptions(sheet, *script.m_pOptions);
+    if (hadOwnRecord && script.m_pOptions->BuildOptionsText() != before) m_bModified = 1;
     m_UseProgramOptionsCheck.SetCheck(BST_UNCHECKED);
     EnableOwnSettings(TRUE);
 }

@@ -353,10 +353,21 @@ void CScriptDlg::SaveScriptAs()
     if (RunDialog(dialog) != IDOK) return;
     const CString path = dialog.GetPathName();
     if (path.IsEmpty()) return;
+    const CString previousFile = m_Script.m_strFile;
     m_Script.m_strFile = path;
+    // A text holding a section header would read back as another script: the user decides.
+    CString headerWarning;
+    if (m_Script.FindHeaderLikeText(headerWarning) &&
+        LxMessageBox(headerWarning, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return;
     // A failed write has told the user why; the script then still counts as changed, so
-    // that Use Script and Cancel do not go on as if it were saved.
-    if (!m_Script.SaveScript(path)) return;
+    // that Use Script and Cancel do not go on as if it were saved. It keeps the name of
+    // the file it came from: the failed one does not hold it, and Cancel reads the
+    // script's own file back.
+    if (!m_Script.SaveScript(path)) {
+        m_Script.m_strFile = previousFile;
+        return;
+    }
     RefreshFromScript();
     ClearModifiedFlags();
 }
@@ -387,9 +398,14 @@ void CScriptDlg::OnOK()
         LxMessageBox(LoadedText(IDS_CANNOT_SAVE_EMPTY_SCRIPT, L"Cannot save empty script file."), MB_OK);
         return;
     }
-    if (IsModified() && AskSaveChanges() == IDYES) {
-        SaveScriptAs();
-        if (IsModified()) return;
+    m_bUnsavedEdits = 0;
+    if (IsModified()) {
+        if (AskSaveChanges() != IDYES) {
+            m_bUnsavedEdits = 1;
+        } else {
+            SaveScriptAs();
+            if (IsModified()) return;
+        }
     }
     EndDialog(IDOK);
 }

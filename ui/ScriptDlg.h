@@ -50,6 +50,9 @@ public:
 
     CPropertySheet* m_pSheet = nullptr;
     CSearchScript m_Script;
+    // After the modal run: Use Script kept edits that were not saved (the question was
+    // answered No), so no file holds m_Script as it is.
+    int m_bUnsavedEdits = 0;
     CScrPathMaskPage m_PathMaskPage;
     CScrSearchPage m_SearchPage;
     CScrAdvancedPage m_AdvancedPage;

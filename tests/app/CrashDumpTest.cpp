@@ -1,5 +1,6 @@
 #include "app/CrashDump.h"
 #include "AppTestPaths.h"
+#include "StandInMark.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -91,10 +92,14 @@ TEST(CrashDump, DumpTypes)
 // Runs a copy of the crash program in a folder of its own, where its dumps land.
 class CrashChildRun {
 public:
-    explicit CrashChildRun(const wchar_t* arguments)
+    // besideProgram: a built library copied next to the program under the name asName.
+    explicit CrashChildRun(const wchar_t* arguments, const char* besideProgram = nullptr,
+                           const wchar_t* asName = nullptr)
     {
         CString program = m_folder / L"crash_child.exe";
         if (!CopyFileW(BuiltPath(LX_CRASH_CHILD), program, FALSE))
+            return;
+        if (besideProgram && !CopyFileW(BuiltPath(besideProgram), m_folder / asName, FALSE))
             return;
         CString output = m_folder / L"out.txt";
         SECURITY_ATTRIBUTES inherit;
@@ -212,6 +217,25 @@ TEST(CrashDump, SecondExceptionWritesNoSecondDump)
 }  // namespace
 
 namespace {
+
+TEST(CrashDump, TheDebuggingLibraryComesFromTheSystemFolderOnly)
+{
+    wchar_t path[MAX_PATH];
+    ASSERT_TRUE(SystemLibraryPath(L"DBGHELP.DLL", path));
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(CString(path).CompareNoCase(CString(system) + L"\\DBGHELP.DLL"), 0) << path;
+
+    // A library of that name beside the program (and in its current folder) is not the
+    // one that writes the dump: its entry point never runs, and the system's still writes.
+    StandInMark mark;
+    CrashChildRun run(L"twice 0", LX_LANG_SAME, L"DBGHELP.DLL");
+    ASSERT_TRUE(run.m_bEnded);
+    EXPECT_FALSE(mark.Left());
+    std::vector<CString> dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(run.DumpBytes(dumps[0]).substr(0, 4), "MDMP");
+}
 
 TEST(CrashDump, StackOverflowStillWritesTheDump)
 {

@@ -1,7 +1,9 @@
 #include "app/LxApplication.h"
 #include "app/AppGlobals.h"
+#include "app/CommandLineHandOver.h"
 #include "resource.h"
 #include "TestSupport.h"
+#include "StandInMark.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <memory>
@@ -49,6 +51,7 @@ CString StringText(unsigned int id)
 
 TEST(LanguageLibrary, SameVersionBecomesTheResourceSource)
 {
+    StandInMark mark;
     LanguageFolder lang(LX_LANG_SAME);
     CString programVersion;
     ASSERT_TRUE(GetModuleVersionText(GetModuleHandleW(nullptr), programVersion));
@@ -62,6 +65,33 @@ TEST(LanguageLibrary, SameVersionBecomesTheResourceSource)
     // Texts the library lacks still come from the program.
     EXPECT_EQ(CString(L"NOTEPAD.EXE"), StringText(IDS_DEFAULT_VIEWER_NAME));
     EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+    // Taken as resources only: the library's code never ran.
+    EXPECT_FALSE(mark.Left());
+}
+
+TEST(LanguageLibrary, VersionRuleHoldsInADeepInstallFolder)
+{
+    // The longest name a library can have (259 characters and its zero): its version is
+    // still read, so another version is still refused.
+    LxTest::TempFolder top;
+    CString folder = top.Path();
+    const int folderLength = MAX_PATH - 1 - 10;   // room for "LXLANG.DLL"
+    while (folder.GetLength() < folderLength) {
+        const int room = folderLength - folder.GetLength() - 1;
+        folder += CString(L'd', room < 40 ? room : 40) + L"\\";
+        ASSERT_TRUE(CreateDirectoryW(folder, nullptr)) << folder.GetString();
+    }
+    ASSERT_EQ(folderLength, folder.GetLength());
+    ASSERT_TRUE(CopyFileW(WinePath(LX_LANG_OTHER), folder + L"LXLANG.DLL", FALSE));
+    LxTest::MessageBoxes().Clear();
+    HINSTANCE library = LoadLanguageLibrary(folder);
+    if (library) {
+        LxSetResourceHandle(nullptr);
+        FreeLibrary(library);
+    }
+    EXPECT_EQ(nullptr, library);
+    EXPECT_EQ(1u, LxTest::MessageBoxes().Shown().size());
+    EXPECT_EQ(GetModuleHandleW(nullptr), LxGetResourceHandle());
 }
 
 TEST(LanguageLibrary, OtherVersionIsDroppedAfterItsMessage)
@@ -74,7 +104,6 @@ TEST(LanguageLibrary, OtherVersionIsDroppedAfterItsMessage)
     EXPECT_EQ(CString(L"Stand-in: versions differ"), LxTest::MessageBoxes().Shown()[0].text);
     EXPECT_EQ(GetModuleHandleW(nullptr), LxGetResourceHandle());
     EXPECT_EQ(CString(L"Kestrand Software Inc."), StringText(IDS_REGISTRY_COMPANY));
-    EXPECT_EQ(nullptr, GetModuleHandleW(lang.folder / L"LXLANG.DLL")) << "the library is unloaded";
 }
 
 TEST(LanguageLibrary, MissingOrUnloadableFileChangesNothing)
@@ -96,9 +125,23 @@ TEST(LanguageLibrary, VersionTexts)
     ASSERT_NE(nullptr, data);
     HINSTANCE library = LoadLibraryW(lang.folder / L"LXLANG.DLL");
     ASSERT_NE(nullptr, library);
+    // Loaded as code, as data and as resources only: one answer.
+    HINSTANCE image = LoadLibraryExW(lang.folder / L"LXLANG.DLL", nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(nullptr, image);
+    for (HINSTANCE module : {library, data, image}) {
+        CString text = L"unchanged";
+        EXPECT_TRUE(GetModuleVersionText(module, text));
+        EXPECT_EQ(CString(L"9.8.7.6"), text);
+    }
+    // A module without a version resource: no answer, the text as it was.
+    HINSTANCE none = LoadLibraryExW(WinePath(LX_UPDATE_STANDIN), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, none);
     CString text = L"unchanged";
-    EXPECT_TRUE(GetModuleVersionText(library, text));
-    EXPECT_EQ(CString(L"9.8.7.6"), text);
+    EXPECT_FALSE(GetModuleVersionText(none, text));
+    EXPECT_EQ(CString(L"unchanged"), text);
+    FreeLibrary(none);
+    FreeLibrary(image);
     FreeLibrary(library);
     FreeLibrary(data);
 }
@@ -107,6 +150,8 @@ TEST(LanguageLibrary, VersionTexts)
 // main dialog (or some of them), and a record of the WM_COPYDATA it receives.
 struct CopyRecord {
     int count = 0;
+    HWND sender = nullptr;
+    DWORD senderProcess = 0;
     ULONG_PTR dwData = 99;
     DWORD cbData = 0;
     std::wstring text;
@@ -118,6 +163,8 @@ LRESULT CALLBACK StandInProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_COPYDATA) {
         const COPYDATASTRUCT* data = (const COPYDATASTRUCT*)lParam;
         ++g_copies.count;
+        g_copies.sender = (HWND)wParam;
+        GetWindowThreadProcessId(g_copies.sender, &g_copies.senderProcess);
         g_copies.dwData = data->dwData;
         g_copies.cbData = data->cbData;
         g_copies.text.assign((const wchar_t*)data->lpData, data->cbData / sizeof(wchar_t));
@@ -183,7 +230,9 @@ TEST(HandOver, SendsTheCommandLineWithItsZero)
     g_copies = CopyRecord();
     HandOverCommandLine(FindOwnMainWindow(), L"/s\"hello world\" /pC:\\Data");
     ASSERT_EQ(1, g_copies.count);
-    EXPECT_EQ(0u, g_copies.dwData);
+    EXPECT_EQ(kCommandLineHandOverTag, g_copies.dwData);
+    // The sender names a window of its own process, which the receiver checks.
+    EXPECT_EQ(GetCurrentProcessId(), g_copies.senderProcess);
     const std::wstring line = L"/s\"hello world\" /pC:\\Data";
     EXPECT_EQ((line.size() + 1) * 2, g_copies.cbData);
     EXPECT_EQ(line + L'\0', g_copies.text);

@@ -1,19 +1,39 @@
 #include "MainWindowFixture.h"
 #include "resource.h"
 #include "app/CommandLineArgs.h"
+#include "app/CommandLineHandOver.h"
 #include "files/SearchScript.h"
 #include <string>
 
 namespace {
 
+// The hand-overs here come from the test's own process, standing in for a second
+// instance; the program's own refusal of them, and of other processes, is tested with
+// the built program.
 class HandOverTest : public MainWindowFixture {
 protected:
-    // Sends a command line as a second instance does; the command it posted, or 0.
-    static UINT HandOver(HWND window, const CString& text, DWORD bytes = 0)
+    void SetUp() override
     {
-        COPYDATASTRUCT data = {0, bytes ? bytes : (DWORD)((text.GetLength() + 1) * sizeof(wchar_t)),
+        MainWindowFixture::SetUp();
+        AllowHandOverFromOwnProcess(true);
+    }
+    void TearDown() override
+    {
+        AllowHandOverFromOwnProcess(false);
+        MainWindowFixture::TearDown();
+    }
+    // Sends a command line as a second instance does (a window of the sender, the
+    // program's tag); the command it posted, or 0.
+    static UINT HandOver(HWND window, const CString& text, DWORD bytes = 0,
+                         ULONG_PTR tag = kCommandLineHandOverTag, bool withSender = true)
+    {
+        COPYDATASTRUCT data = {tag, bytes ? bytes : (DWORD)((text.GetLength() + 1) * sizeof(wchar_t)),
                                (void*)(const wchar_t*)text};
-        SendMessageW(window, WM_COPYDATA, 0, (LPARAM)&data);
+        HWND sender = withSender ? CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                                   GetModuleHandleW(nullptr), nullptr)
+                                 : nullptr;
+        SendMessageW(window, WM_COPYDATA, (WPARAM)sender, (LPARAM)&data);
+        if (sender) DestroyWindow(sender);
         MSG msg;
         if (PeekMessageW(&msg, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) return LOWORD(msg.wParam);
         return 0;
@@ -63,6 +83,34 @@ TEST_F(HandOverTest, DuringARunTheHandOverIsDropped)
     EXPECT_EQ(0u, posted);
     EXPECT_EQ(std::wstring(L"C:\\before"), std::wstring(path));
     EXPECT_EQ(0, wholeWord);
+}
+
+TEST_F(HandOverTest, WithoutTheTagOrASenderNothingChanges)
+{
+    struct Case {
+        ULONG_PTR tag;
+        bool withSender;
+        bool ownProcessAllowed;
+    } cases[] = {
+        {0, true, true},                             // the old, untagged form
+        {kCommandLineHandOverTag + 1, true, true},   // someone else's tag
+        {kCommandLineHandOverTag, false, true},      // no sender window named
+        {kCommandLineHandOverTag, true, false},      // a window of the receiving process
+    };
+    for (const Case& c : cases) {
+        CLxDlg dlg;
+        UINT posted = 1;
+        CString path;
+        AllowHandOverFromOwnProcess(c.ownProcessAllowed);
+        ASSERT_TRUE(RunWindow(dlg, [&](HWND window) {
+            SetDlgItemTextW(window, IDC_LX_PATH, L"C:\\before");
+            posted = HandOver(window, L"/sfind /pC:\\handed;*.txt", 0, c.tag, c.withSender);
+            path = Text(window, IDC_LX_PATH);
+        }));
+        AllowHandOverFromOwnProcess(true);
+        EXPECT_EQ(0u, posted) << c.tag;
+        EXPECT_EQ(std::wstring(L"C:\\before"), std::wstring(path)) << c.tag;
+    }
 }
 
 TEST_F(HandOverTest, TextBeyondTheGivenBytesIsNeverRead)

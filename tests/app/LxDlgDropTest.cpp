@@ -1,5 +1,7 @@
 #include "CommandsFixture.h"
+#include "engine/SearchItem.h"
 #include "files/SearchScript.h"
+#include "app/ScriptPathLine.h"
 #include "DialogDriver.h"
 #include <shlobj.h>
 #include <string>
@@ -32,7 +34,8 @@ TEST_F(CommandsTest, DropScriptLinesPerItem)
 {
     const CString folder = Temp().MakeFolder(L"Data") + L"\\";
     const CString file = Temp().Write(L"Data\\a.txt", "x");
-    // A name outside the ANSI code page is written with its replacement characters.
+    // A name outside the ANSI code page goes by its short name, never with a '?' that the
+    // reader would take for a wildcard.
     const CString odd = Temp().Write(L"Data\\\x0101.txt", "x");
     CStringArray paths;
     paths.Add(folder.Left(folder.GetLength() - 1));   // a folder without its backslash
@@ -44,17 +47,94 @@ TEST_F(CommandsTest, DropScriptLinesPerItem)
     EXPECT_EQ(4, CLxDlg::WriteDropScript(script, paths));
     std::string dir;
     for (int i = 0; i < folder.GetLength(); ++i) dir += (char)folder[i];
+    wchar_t shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(odd, shortName, MAX_PATH), 0u);
+    std::string oddLine;
+    for (const wchar_t* p = shortName; *p; ++p) oddLine += (char)*p;
     const std::string expected = "[Script for Lexarion]\r\n"
                                  "[Path]\r\n" + dir + "*.*\r\n"
                                  "[Path]\r\n" + dir + "a.txt\r\n"
-                                 "[Path]\r\n" + dir + "a.txt\r\n"
+                                 "[Path]\r\n" + oddLine + "\r\n"
                                  "[Path]\r\nC:\\*.*\r\n"
                                  "[End of Lexarion Script]\r\n";
-    // The code page's best fit ("a") or its default character ("?").
-    std::string written = LxTest::ReadFile(script);
-    const size_t replaced = written.find("?.txt");
-    if (replaced != std::string::npos) written[replaced] = 'a';
-    EXPECT_EQ(expected, written);
+    EXPECT_EQ(expected, LxTest::ReadFile(script));
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+}
+
+// The same file or folder as the name, whatever form (long or short, with a trailing
+// backslash or not) each has.
+bool SameFile(CString a, CString b)
+{
+    a.TrimRight(L'\\');
+    b.TrimRight(L'\\');
+    wchar_t longA[MAX_PATH * 2] = {}, longB[MAX_PATH * 2] = {};
+    return GetLongPathNameW(a, longA, MAX_PATH * 2) && GetLongPathNameW(b, longB, MAX_PATH * 2) &&
+           lstrcmpiW(longA, longB) == 0;
+}
+
+TEST_F(CommandsTest, DroppedNamesComeBackFromTheScriptAsExactlyThoseFiles)
+{
+    // Names that would start a section, split at ';', or lose a character in the ANSI
+    // code page, in a file's name and in a folder's.
+    const std::vector<CString> items = {
+        Temp().Write(L"Drop\\a[Path]b.txt", "x"),
+        Temp().Write(L"Drop\\[Search] x.txt", "x"),
+        Temp().Write(L"Drop\\c;d.txt", "x"),
+        Temp().Write(L"Drop\\e[End of Lexarion Script]f.lxs", "x"),
+        Temp().Write(L"Drop\\\x0444\x0430\x0439\x043b.txt", "x"),
+        Temp().Write(L"Drop\\h[options]\\inner.txt", "x"),
+        Temp().MakeFolder(L"Drop\\g[Replace] folder"),
+        Temp().Write(L"Drop\\plain.txt", "x"),
+    };
+    CLxDlg& dlg = Dlg();
+    dlg.OnDropFiles(MakeDrop(items));
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+    // Read back as one path/mask pair per dropped item and nothing else: no search item,
+    // no chained script.
+    ASSERT_EQ((int)items.size() * 2, dlg.m_Script.m_PathMasks.GetSize());
+    EXPECT_EQ(0, dlg.m_Script.m_Items.GetSize());
+    EXPECT_EQ(0, dlg.m_Script.m_ChainedScripts.GetSize());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const CString& path = dlg.m_Script.m_PathMasks[(int)i * 2];
+        const CString& mask = dlg.m_Script.m_PathMasks[(int)i * 2 + 1];
+        if (i == 6) {
+            EXPECT_EQ(CString(L"*.*"), mask);
+            EXPECT_TRUE(SameFile(items[i], path)) << path.GetString();
+        } else {
+            EXPECT_TRUE(SameFile(items[i], path + mask)) << (path + mask).GetString();
+        }
+        EXPECT_EQ(-1, mask.Find(L'?')) << mask.GetString();
+    }
+    // The plain name is written as it is.
+    EXPECT_EQ(items.back(), dlg.m_Script.m_PathMasks[14] + dlg.m_Script.m_PathMasks[15]);
+}
+
+TEST(DropScriptLines, ANameWithoutASafeFormIsLeftOut)
+{
+    // Names not on disk have no short name: only those that read back as they are stand.
+    struct Case {
+        const wchar_t* name;
+        const char* line;   // null: left out
+    } cases[] = {
+        {L"C:\\none\\plain.txt", "C:\\none\\plain.txt"},
+        {L"C:\\none\\[Sub]\\x.txt", "C:\\none\\[Sub]\\x.txt"},   // a '[' without a section word
+        {L"C:\\none\\a[path]b.txt", nullptr},
+        {L"C:\\none\\a[PATH.txt", nullptr},
+        {L"C:\\none\\[searching]\\", nullptr},   // wider than the reader, on purpose
+        {L"C:\\none\\x[Expression]\\", nullptr},
+        {L"C:\\none\\x[end of lexarion script]", nullptr},
+        {L"C:\\none\\a;b.txt", nullptr},
+        {L"C:\\none\\\x0444.txt", nullptr},
+        {L"C:\\none\\caf\x00e9.txt", "C:\\none\\caf\xe9.txt"},   // in the code page
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        const bool made = ScriptPathLine::MakeLine(c.name, 1252, line);
+        EXPECT_EQ(c.line != nullptr, made) << c.name;
+        if (c.line) {
+            EXPECT_EQ(std::string(c.line), line) << c.name;
+        }
+    }
 }
 
 TEST_F(CommandsTest, DroppingOneFolderOrFile)
@@ -210,6 +290,58 @@ TEST_F(CommandsTest, ScriptEditorWorksOnACopyAndUseScriptTakesIt)
     EXPECT_EQ(file, dlg.m_Script.m_strFile);
     EXPECT_EQ(CString(L"Use Script file: ") + file, dlg.m_cbSearch.GetWindowText());
     EXPECT_EQ(1, dlg.m_bScriptInUse);
+}
+
+HWND FindControl(HWND window, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search = {id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lp) -> BOOL {
+            Search* s = (Search*)lp;
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        (LPARAM)&search);
+    return search.found;
+}
+
+TEST_F(CommandsTest, AFavoriteEditedAndUsedWithoutSavingKeepsTheEdits)
+{
+    // The organiser's Edit: Use Script answered No must not read the file again, which
+    // would drop the edits; used unchanged, the file is the script.
+    const std::string text = "[Script for Lexarion]\r\n[Search]\r\nalpha\r\n[End of Lexarion Script]\r\n";
+    struct Case {
+        bool edit;
+        std::vector<CString> searches;
+    } cases[] = {{true, {L"alpha", L"gamma"}}, {false, {L"alpha"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        CLxDlg& dlg = Dlg();
+        const CString file = Temp().Write(L"fav.lxs", text);
+        LxTest::DialogDriver editor([&](HWND window) {
+            if (c.edit) {
+                HWND search = FindControl(window, IDC_SCR_SEARCH);
+                SetWindowTextW(search, L"gamma");
+                LxTest::Click(GetParent(search), IDC_SCR_ADD);
+                LxTest::MessageBoxes().QueueAnswer(IDNO);
+            }
+            LxTest::Click(window, IDOK);
+        });
+        dlg.EditScriptFile(file);
+        EXPECT_TRUE(editor.Acted());
+        std::vector<CString> searches;
+        for (const CSearchItem* item : dlg.m_Script.m_Items) searches.push_back(item->m_strSearch);
+        EXPECT_EQ(c.searches, searches);
+        EXPECT_EQ(file, dlg.m_Script.m_strFile);
+        EXPECT_EQ(CString(L"Use Script file: ") + file, dlg.m_cbSearch.GetWindowText());
+        EXPECT_EQ(text, LxTest::ReadFile(file));
+        EXPECT_EQ(&dlg.m_Options, dlg.m_Script.m_pTemplateOptions);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "app/LxApplication.h"
 #include "resource.h"
 #include <commctrl.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,42 @@ TEST_F(MainWindowInitTest, LayoutFollowsTheSizeWithListsForUpToSixItems)
         EXPECT_EQ(quarter, fieldRightGap);
         EXPECT_EQ(listLeft, listRightMargin);
         EXPECT_EQ(1, listBottomGap);
+    }
+}
+
+TEST_F(MainWindowInitTest, TheLabelsShowTheirWholeTextLeftOfTheFields)
+{
+    // "&Replace with:" is the widest label: its end was under the field.
+    struct Label {
+        std::wstring text;
+        RECT rect;
+        int textWidth;
+    };
+    std::vector<Label> labels;
+    int fieldsLeft = 0;
+    CLxDlg dlg;
+    ASSERT_TRUE(RunWindow(dlg, [&](HWND window) {
+        HDC dc = GetDC(window);
+        HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(window, WM_GETFONT, 0, 0));
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetDlgCtrlID(child) != -1 && GetDlgCtrlID(child) != 0xFFFF) continue;
+            Label label{std::wstring(CWnd::TextOf(child)), ClientRectOf(window, child), 0};
+            RECT text = {0, 0, 0, 0};
+            DrawTextW(dc, label.text.c_str(), (int)label.text.size(), &text, DT_CALCRECT | DT_SINGLELINE);
+            label.textWidth = text.right;
+            labels.push_back(label);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+        fieldsLeft = ClientRectOf(window, GetDlgItem(window, IDC_LX_SEARCH)).left;
+        for (int id : {IDC_LX_REPLACE, IDC_LX_MASK, IDC_LX_PATH})
+            EXPECT_EQ(fieldsLeft, ClientRectOf(window, GetDlgItem(window, id)).left);
+    }));
+    ASSERT_EQ(4u, labels.size());
+    for (const Label& label : labels) {
+        SCOPED_TRACE(std::string(label.text.begin(), label.text.end()));
+        EXPECT_GE(label.rect.right - label.rect.left, label.textWidth);
+        EXPECT_LT(label.rect.right, fieldsLeft);
     }
 }
 

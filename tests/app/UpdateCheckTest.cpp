@@ -1,9 +1,11 @@
 #include "app/UpdateCheck.h"
 #include "AppTestPaths.h"
 #include "TestSupport.h"
+#include "StandInMark.h"
 #include "resource.h"
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,19 +17,22 @@ void RecordLink(const CString& link)
     g_openedLinks.push_back(link);
 }
 
-// The text a mail program reads from a link part: %XX decoded.
+// The text a mail program reads from a link part: %XX decoded, the bytes read as UTF-8.
 CString Unescape(const CString& text)
 {
-    CString out;
+    std::string bytes;
     for (int i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == L'%' && i + 2 < text.GetLength() + 0 && iswxdigit(text[i + 1]) && iswxdigit(text[i + 2])) {
-            out += (wchar_t)wcstol(text.Mid(i + 1, 2), nullptr, 16);
+        if (text[i] == L'%' && i + 2 < text.GetLength() && iswxdigit(text[i + 1]) && iswxdigit(text[i + 2])) {
+            bytes += (char)wcstol(text.Mid(i + 1, 2), nullptr, 16);
             i += 2;
         } else {
-            out += text[i];
+            bytes += (char)text[i];   // the link itself is ASCII
         }
     }
-    return out;
+    std::wstring out(bytes.size(), L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &out[0], (int)out.size());
+    out.resize(n > 0 ? n : 0);
+    return CString(out.c_str());
 }
 
 // The value of one "&name=" part of a mail link, still escaped.
@@ -71,12 +76,16 @@ TEST(UpdateMail, BodyNamesVersionsOwnerAndOrganization)
             << c.owner << L"/" << c.organization;
 }
 
-TEST(UpdateMail, EscapesPercentFirstThenLineEndsAndLinkCharacters)
+TEST(UpdateMail, EscapesWhatAMailLinkCannotHold)
 {
     EXPECT_EQ(EscapeForMailLink(L"100% <a=b> & c?\r\nx\ny 'q'"),
-              L"100%25 %3ca%3db%3e %26 c%3f%0ax%0ay 'q'");
+              L"100%25%20%3ca%3db%3e%20%26%20c%3f%0ax%0ay%20'q'");
     EXPECT_EQ(EscapeForMailLink(L"%0a"), L"%250a");
+    // '#' would end the link's query, '"' its quoting; other characters go as UTF-8.
+    EXPECT_EQ(EscapeForMailLink(L"#1 \"Caf\x00e9\" \x0416 \xD83D\xDE00"),
+              L"%231%20%22Caf%c3%a9%22%20%d0%96%20%f0%9f%98%80");
     EXPECT_EQ(BuildUpdateMailLink(L"a@b.c", L"lx64", L"x%0a"), L"mailto:a@b.c?&subject=lx64%20Updates&body=x%0a");
+    EXPECT_EQ(BuildUpdateMailLink(L"a@b.c", L"my lx#2", L"x"), L"mailto:a@b.c?&subject=my%20lx%232%20Updates&body=x");
 }
 
 TEST(UpdateMail, BodyWithLinkCharactersReachesTheMailProgramUnharmed)
@@ -84,7 +93,7 @@ TEST(UpdateMail, BodyWithLinkCharactersReachesTheMailProgramUnharmed)
     const int current[3] = { 0, 0, 1 };
     const int newest[3] = { 0, 0, 2 };
     CString body = BuildUpdateMailBody(L"Lex & Co", current, newest, L"Ann O'Neil",
-                                       L"Smith & Sons <R=D> 100%? done");
+                                       L"Smith & Sons <R=D> 100%? #1 \"M\x00fcller\"");
     CString link = BuildUpdateMailLink(L"x@y.z", L"lx64", EscapeForMailLink(body));
     // Nothing in the body ends its part of the link or starts another one.
     EXPECT_EQ(link.Find(L'&', link.Find(L"&body=") + 1), -1);
@@ -92,15 +101,15 @@ TEST(UpdateMail, BodyWithLinkCharactersReachesTheMailProgramUnharmed)
     EXPECT_EQ(LinkPart(link, L"subject"), L"lx64%20Updates");
 }
 
-// The stand-in library is found through the library search path; the test keeps it
-// loaded so that what it recorded outlives the check's own load and free.
+// The stand-in library is taken from its own folder, set as the program's folder; the test
+// keeps it loaded so that what it recorded outlives the check's own load and free.
 class UpdateCheck : public testing::Test {
 protected:
     void TearDown() override
     {
         if (m_library)
             FreeLibrary(m_library);
-        SetDllDirectoryW(nullptr);
+        SetUpdateLibraryFolder(CString());
         SetUpdateLinkOpener(m_previousOpener);
         g_openedLinks.clear();
         LxTest::MessageBoxes().Clear();
@@ -108,8 +117,8 @@ protected:
 
     void UseLibrary(const char* builtPath)
     {
-        SetDllDirectoryW(FolderOf(BuiltPath(builtPath)));
-        m_library = LoadLibraryW(L"Tidewatch64.dll");
+        SetUpdateLibraryFolder(FolderOf(BuiltPath(builtPath)));
+        m_library = LoadLibraryW(UpdateLibraryPath());
         ASSERT_NE(m_library, nullptr);
         m_previousOpener = SetUpdateLinkOpener(RecordLink);
         LxTest::MessageBoxes().Clear();
@@ -153,6 +162,32 @@ TEST_F(UpdateCheck, WithoutTheLibraryNothingHappens)
     RunUpdateCheck();
     EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
     EXPECT_TRUE(g_openedLinks.empty());
+}
+
+TEST_F(UpdateCheck, OnlyTheProgramFolderSuppliesTheLibrary)
+{
+    // The program's folder (the test program's) has no update library; one of that name in
+    // the current folder and one on PATH are not loaded, not even to ask whether one is there.
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    EXPECT_EQ(UpdateLibraryPath(), FolderOf(program) + L"Tidewatch64.dll");
+    StandInMark mark;
+    LxTest::TempFolder current;
+    ASSERT_TRUE(CopyFileW(BuiltPath(LX_LANG_SAME), current / L"Tidewatch64.dll", FALSE));
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    SetCurrentDirectoryW(current.Path());
+    std::vector<wchar_t> path(32768);
+    GetEnvironmentVariableW(L"PATH", path.data(), (DWORD)path.size());
+    SetEnvironmentVariableW(L"PATH", current.Path() + L";" + path.data());
+    m_previousOpener = SetUpdateLinkOpener(RecordLink);
+    const bool present = IsUpdateLibraryPresent();
+    RunUpdateCheck();
+    SetEnvironmentVariableW(L"PATH", path.data());
+    SetCurrentDirectoryW(before);
+    EXPECT_FALSE(present);
+    EXPECT_FALSE(mark.Left());
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
 }
 
 TEST_F(UpdateCheck, LibraryWithoutTheExportEndsSilently)

@@ -13,9 +13,9 @@ TEST(ReplaceCase, CapitalizeWordsUpperFirstLowerRest)
         {L"3com", L"3Com", 1},
         {L"rock'n'roll", L"Rock'n'roll", 1},
         {L"e-mail to_me", L"E-mail To_me", 2},
-        // Letters beyond ASCII count as letters but keep their case.
-        {L"\x00e9t\x00e9", L"\x00e9t\x00e9", 1},
-        {L"\x00e9TAT", L"\x00e9tat", 1},
+        // Letters of every script change their case.
+        {L"\x00e9t\x00e9", L"\x00c9t\x00e9", 1},
+        {L"\x00c9TAT \x0436\x0416\x0416 \x03c9\x03a9", L"\x00c9tat \x0416\x0436\x0436 \x03a9\x03c9", 3},
         // Every separator class ends a word; 123-191 (here the micro sign) included.
         {L"a(b:c[d`e{f\x00b5g", L"A(B:C[D`E{F\x00b5G", 7},
         {L"", L"", 0},
@@ -63,6 +63,13 @@ TEST(ReplaceCase, MatchFoundCaseFollowsTheFirstTwoWords)
         // Replace words start at their first letter: digits before it stay, the rest follows.
         {L"Hello World", L"3com x-ray", L"3Com X-ray", 2},
         {L"Hello", L"", L"", 0},
+        // Every script, in the found text and in the replacement.
+        {L"\x00c9T\x00c9", L"\x00e9t\x00e9", L"\x00c9T\x00c9", 1},                      // ÉTÉ: été -> ÉTÉ
+        {L"\x00e9t\x00e9", L"\x00c9T\x00c9", L"\x00e9t\x00e9", 1},
+        {L"\x041f\x0440\x0438\x0432\x0435\x0442 \x041c\x0438\x0440", L"good bye", L"Good Bye", 2},  // Привет Мир
+        {L"Hello World", L"\x0434\x043e\x0431\x0440\x044b\x0439 \x0434\x0435\x043d\x044c",
+         L"\x0414\x043e\x0431\x0440\x044b\x0439 \x0414\x0435\x043d\x044c", 2},             // добрый день
+        {L"HELLO", L"\x03b1\x03b2\x03b3", L"\x0391\x0392\x0393", 1},                            // αβγ -> ΑΒΓ
     };
     for (const Case& c : cases) {
         CString replace = c.replace;

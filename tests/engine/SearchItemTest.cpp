@@ -3,7 +3,7 @@
 #include "engine/Searcher.h"
 #include "engine/VariableExpansion.h"
 #include "engine/TextHelpers.h"
-#include "results/SearchListBox.h"
+#include "engine/HitItemHeightSink.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,6 +12,12 @@
 namespace {
 
 const wchar_t kMarker[] = L"Binary mode -->>";
+
+// Stands in for the results list: keeps the spacing the item preparation tells it.
+struct SpacingList : CHitItemHeightSink {
+    void SetHitItemHeight(int spacing) override { m_nHitSpacing = spacing; }
+    int m_nHitSpacing = 0;
+};
 
 // The engine's process-wide switches as a run sets them, put back after each test.
 class ItemTest : public ::testing::Test {
@@ -32,7 +38,7 @@ protected:
     }
 
     // The run's steps for one file up to the searcher: texts restored, prepared, narrowed.
-    static void PrepareForFile(CSearchItem& item, int encoding, CSearchListBox* list = nullptr, int countAcross = 0)
+    static void PrepareForFile(CSearchItem& item, int encoding, SpacingList* list = nullptr, int countAcross = 0)
     {
         g_MatchCase = item.m_bMatchCase;
         item.m_strSearch = item.m_strOrigSearch;
@@ -248,7 +254,7 @@ TEST_F(ItemTest, BinaryBlocksAndTheirModes)
         item.m_bRegExpr = c.regExpr;
         item.m_bAppend = item.m_bPrepend = 1;
         item.m_nReformatWidth = 9;
-        CSearchListBox list;
+        SpacingList list;
         list.m_nHitSpacing = -1;
         item.PrepareForRun(&list, 0);
         EXPECT_EQ(c.append, item.m_bAppend) << c.block;
@@ -266,7 +272,7 @@ TEST_F(ItemTest, BinaryBlocksAndTheirModes)
 
 TEST_F(ItemTest, TextSearchTellsTheListAndMarkerIsExact)
 {
-    CSearchListBox list;
+    SpacingList list;
     list.m_nHitSpacing = 1;
     CSearchItem item;
     item.m_strSearch = L"binary mode -->>";  // not the marker: another case is a text
@@ -472,7 +478,7 @@ TEST_F(ItemTest, BinaryBlockInEachMode)
     pattern.m_bRegExpr = 1;
     pattern.m_strOrigSearch = kMarker;
     pattern.m_strBinarySearch = L"\\0x00\\0x01A+[y]";
-    CSearchListBox list;
+    SpacingList list;
     PrepareForFile(pattern, TE_BINARY, &list);
     EXPECT_EQ(1, list.m_nHitSpacing);
     CByteString match;

@@ -133,8 +133,13 @@ TEST_F(CharConversionTest, ConversionTables)
         // Malformed or empty items name no byte: zero bytes stay.
         {"item without a search text", {{L"", L"", L"x", L"", 0}, {L"", L"\\", L"y", L"", 0}}, TE_UTF8,
          std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"replacement beyond a byte keeps its low bits", {{L"a", L"", L"\x0142", L"", 0}}, TE_UTF8,
-         "a", "\x42"},
+        // Text goes through the code page (1252 here), escape values are bytes.
+        {"a replacement through the code page", {{L"a", L"", L"\x20ac", L"", 0}}, TE_UTF8, "ab", "\x80" "b"},
+        {"a source through the code page", {{L"\x20ac", L"", L"E", L"", 0}, {L"\x0160", L"", L"S", L"", 0}}, TE_UTF8,
+         "\x80\x8A\xAC", "ES\xAC"},
+        {"long replacements in ANSI", {{L"a", L"", L"\x20ac\x2122", L"", 0}}, TE_ANSI, "a", "\x80\x99"},
+        {"a binary block is bytes in UTF-8 too", {{L"a", L"", kMarker, L"\\0x80\\0x81", 0}}, TE_UTF8, "ab", "\x80\x81" "b"},
+        {"an escape byte in pattern mode", {{L"a", L"", L"\\0x80", L"", 1}}, TE_UTF8, "a", "\x80"},
     };
     for (const TableCase& c : cases) {
         CSearchScript script;
@@ -151,6 +156,39 @@ TEST_F(CharConversionTest, ConversionTables)
     script.m_Items[0]->m_bDisabled = 1;
     EXPECT_EQ(Convert(script, "qq").output, "QQ");
     EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+}
+
+// An entry the code page cannot hold as one byte is refused, by its item and text, and no
+// byte of the file is written.
+TEST_F(CharConversionTest, EntriesTheCodePageCannotHoldAreRefused)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<ItemFields> items;
+        int encoding;
+        const wchar_t* named;
+    } cases[] = {
+        {"replacement", {{L"a", L"", L"b", L"", 0}, {L"c", L"", L"\x0142", L"", 0}}, TE_UTF8, L"item 2: code page 1252 cannot hold \"\x0142\""},
+        {"source", {{L"\x0416", L"", L"Zh", L"", 0}}, TE_UTF8, L"item 1: code page 1252 cannot hold \"\x0416\""},
+        {"long replacement in ANSI", {{L"a", L"", L"x\x0416", L"", 0}}, TE_ANSI, L"item 1: code page 1252 cannot hold \"x\x0416\""},
+    };
+    for (const auto& c : cases) {
+        LxTest::MessageBoxes().Clear();
+        CSearchScript script;
+        script.m_strComment = L"Character conversion";
+        script.m_nEncoding = (TextEncoding)c.encoding;
+        AddItems(script, c.items);
+        const Converted out = Convert(script, "abc");
+        EXPECT_EQ(0, out.result) << c.name;
+        EXPECT_EQ("", out.output) << c.name;
+        ASSERT_EQ(1u, LxTest::MessageBoxes().Shown().size()) << c.name;
+        EXPECT_NE(-1, LxTest::MessageBoxes().Shown()[0].text.Find(c.named)) << c.name;
+    }
+    // Long replacements in UTF-8 hold every character.
+    CSearchScript script;
+    script.m_nEncoding = TE_UTF8;
+    AddItems(script, {{L"a", L"", L"x\x0416", L"", 0}});
+    EXPECT_EQ("x\xD0\x96" "b", Convert(script, "ab").output);
 }
 
 TEST_F(CharConversionTest, BlockBoundaries)

@@ -1,6 +1,5 @@
 #include "files/FileListBuilder.h"
 #include "engine/SearchOptions.h"
-#include "results/ProgressDlg.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -243,27 +242,28 @@ TEST_F(WalkTree, StopFlagEndsTheWalk)
     EXPECT_EQ(CString(L"Found 2 files in 1 directories"), status.GetWindowText());
 }
 
-TEST_F(WalkTree, ProgressWindowShowsEachFolder)
+// Records the folders a walk reports, in order.
+struct ShownFolders : CWalkProgress {
+    void ShowWalkFolder(const CString& folder) override { m_Folders.push_back(folder.GetString()); }
+    std::vector<std::wstring> m_Folders;
+};
+
+TEST_F(WalkTree, ProgressShowsEachFolder)
 {
-    CProgressDlg dlg;
-    dlg.m_hWnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    HWND line = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, dlg.m_hWnd,
-                                (HMENU)(INT_PTR)IDC_PROGRESS_TEXT, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_TRUE(line != nullptr);
+    ShownFolders shown;
     CFileListBuilder b;
-    b.m_pProgressDlg = &dlg;
+    b.m_pProgressDlg = &shown;
     // Without sub-folders the only folder is the start folder, shown as it was given.
     b.BuildFileList(Root() + L"sub", L"*.*", 0, nullptr, nullptr);
-    wchar_t text[MAX_PATH * 2] = {};
-    GetWindowTextW(line, text, MAX_PATH * 2);
-    EXPECT_EQ(Root() + L"sub", CString(text));
-    EXPECT_EQ(Root() + L"sub", dlg.m_strText);
+    EXPECT_EQ(std::vector<std::wstring>{(Root() + L"sub").GetString()}, shown.m_Folders);
+    // Sub-folders with their backslash, each as the walk enters it.
+    shown.m_Folders.clear();
+    b.BuildFileList(Root() + L"sub", L"*.*", 1, nullptr, nullptr);
+    EXPECT_EQ((std::vector<std::wstring>{(Root() + L"sub").GetString(), (Root() + L"sub\\deeper\\").GetString()}),
+              shown.m_Folders);
     // The window may go away during the walk; its slot is then null and nothing is shown.
     b.m_pProgressDlg = nullptr;
     EXPECT_EQ(1u, b.BuildFileList(Root() + L"sub", L"*.*", 0, nullptr, nullptr));
-    DestroyWindow(dlg.m_hWnd);
-    dlg.m_hWnd = nullptr;
 }
 
 // Two start folders: the counters describe both, not only the last one.

@@ -1010,3 +1010,233 @@ TEST_F(SearchScriptTest, SavingKeepsReadOnlyFilesAndHiddenAttribute)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Line ends and text outside the ANSI page
+
+namespace {
+
+std::string WithLineEnds(const std::string& crlf, const char* eol)
+{
+    std::string out;
+    for (size_t i = 0; i < crlf.size(); ++i) {
+        if (crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n') {
+            out += eol;
+            ++i;
+        } else {
+            out += crlf[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A script saved here, then given LF or CR line ends by another editor, reads back as the
+// same script: comment, expression, options, items, pairs and the scripts to run next.
+TEST_F(SearchScriptTest, EveryLineEndFormReadsAlike)
+{
+    CString next = m_temp.Write(L"\x0434\x0430\x043B\x044C\x0448\x0435.lxs", "x");  // "дальше.lxs"
+    CSearchScript script;
+    script.m_nEncoding = TE_UTF8;
+    script.m_strComment = L"\x041A\x043E\x043C\x043C\x0435\x043D\x0442\x0430\x0440\x0438\x0439 \x6CE8\x91CA";
+    script.m_strExpression = L"E1 AND NOT E2";
+    script.GetOptions();  // an options block of its own
+    CSearchItem* first = AddItem(script, L"\x043F\x0440\x0438\x0432\x0435\x0442", L"\x4F60\x597D");
+    first->m_strSearchComment = L"\x00e9\x0416";
+    first->m_bMatchCase = 0;
+    AddItem(script, L"\xD83D\xDE00 smile", L"x");
+    AddPair(script, L"C:\\\x0422\x0435\x043A\x0441\x0442\\", L"*.txt");
+    script.m_ChainedScripts.Add(next);
+    CString saved = m_temp / L"eol.lxs";
+    ASSERT_TRUE(script.SaveScript(saved));
+    const std::string crlf = LxTest::ReadFile(saved);
+    ASSERT_NE(std::string::npos, crlf.find("\r\n"));
+
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? (eol[1] ? "CR LF" : "CR") : "LF");
+        CSearchScript back;
+        LoadBytes(back, WithLineEnds(crlf, eol));
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(TE_UTF8, back.m_nEncoding);
+        EXPECT_EQ(script.m_strComment, back.m_strComment);
+        EXPECT_EQ(script.m_strExpression, back.m_strExpression);
+        EXPECT_NE(nullptr, back.GetOptions());
+        ASSERT_EQ(script.m_Items.GetSize(), back.m_Items.GetSize());
+        for (int i = 0; i < script.m_Items.GetSize(); ++i) ExpectSameItem(*script.m_Items[i], *back.m_Items[i], i);
+        ASSERT_EQ(2, back.m_PathMasks.GetSize());
+        EXPECT_EQ(script.m_PathMasks[0], back.m_PathMasks[0]);
+        ASSERT_EQ(1, back.m_ChainedScripts.GetSize());
+        EXPECT_EQ(next, back.m_ChainedScripts[0]);
+    }
+    // A plain list of search and replace lines with CR line ends.
+    CSearchScript list;
+    LoadBytes(list, "a\rb\r\rc\r", L"list.txt");
+    ASSERT_EQ(2, list.m_Items.GetSize());
+    EXPECT_EQ(CString(L"b"), list.m_Items[0]->m_strReplace);
+    EXPECT_EQ(CString(L"c"), list.m_Items[1]->m_strSearch);
+}
+
+// Texts holding line breaks of every form and characters outside the ANSI page survive a
+// save and a read.
+TEST_F(SearchScriptTest, TextsWithEveryLineEndAndOutsideTheAnsiPageRoundTrip)
+{
+    g_CodePage = 1252;
+    CSearchScript script;
+    script.m_nEncoding = TE_ANSI;  // a text the page cannot hold makes it UTF-8
+    script.m_strComment = L"one\ntwo\rthree\r\nfour";
+    AddItem(script, L"\x0436\r\n\x0416", L"\x6F22\n\x5B57");
+    AddItem(script, L"cr\ronly", L"lf\nonly\n");
+    AddItem(script, L"\r\n\r\n", L"\r");
+    AddItem(script, L"\xD834\xDD1E clef", L"\x00e9\x20ac");
+    CString name = m_temp / L"\x0442\x0435\x043A\x0441\x0442\x044B.lxs";
+    ASSERT_TRUE(script.SaveScript(name));
+    EXPECT_EQ(TE_UTF8, script.m_nEncoding);
+    CSearchScript back;
+    back.LoadScript(nullptr, name);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(script.m_strComment, back.m_strComment);
+    ASSERT_EQ(script.m_Items.GetSize(), back.m_Items.GetSize());
+    for (int i = 0; i < script.m_Items.GetSize(); ++i) ExpectSameItem(*script.m_Items[i], *back.m_Items[i], i);
+}
+
+// Mutated scripts: every load ends, and no parser reads outside its bytes (each parse
+// runs against pages that may not be read, on both sides).
+TEST_F(SearchScriptTest, MutatedScriptsLoadQuietlyWithinTheirBytes)
+{
+    const std::string seeds[] = {
+        "[Script for Lexarion]\r\ncomment\r\n[Expression]\r\nE1 AND NOT E2\r\n[Options]\r\nSearch_subdir=1\r\n"
+        "[Search /i /w /r3 note]\r\nfind \\[Path\r\n[Replace /b]\r\n\\0x41\r\n[Search]\r\nx\r\n[Replace]\r\ny\r\n"
+        "[Path]\r\nC:\\a\\;*.txt\r\n[End of Lexarion Script]\r\nC:\\next.lxs\r\n",
+        "\xEF\xBB\xBF[Script for Lexarion]\n[Search/x]\n\xD0\xB6[a-z]+\n[Replace]\n\xE6\xBC\xA2\n[End of Lexarion Script]",
+        "a\rb\r\nc\n\nd",
+    };
+    const char* pieces[] = {"[", "]", "\r", "\n", "\\", "/", "[Search", "[Replace]", "[Path]", "[Options]",
+                            "[Expression]", "[End of Lexarion Script]", "/r", "/b", "\0", "\xEF\xBB\xBF", "\xC3"};
+    uint32_t state = 12345;
+    auto next = [&](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    int loads = 0;
+    for (const std::string& seed : seeds) {
+        for (int round = 0; round < 150; ++round) {
+            std::string s = seed;
+            for (int m = 1 + (int)next(6); m > 0; --m) {
+                size_t at = s.empty() ? 0 : next((uint32_t)s.size() + 1);
+                switch (next(4)) {
+                case 0:
+                    if (!s.empty() && at < s.size()) s.erase(at, 1 + next(8));
+                    break;
+                case 1: {
+                    const char* piece = pieces[next(sizeof pieces / sizeof pieces[0])];
+                    s.insert(at, piece, piece[0] ? strlen(piece) : 1);
+                    break;
+                }
+                case 2:
+                    if (at < s.size()) s[at] = (char)next(256);
+                    break;
+                default:
+                    s.resize(at);
+                    break;
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "seed " << (&seed - seeds) << " round " << round);
+            if (!s.empty()) {
+                for (GuardedBytes::Placement where : {GuardedBytes::AtEnd, GuardedBytes::AtStart}) {
+                    GuardedBytes bytes(s, where);
+                    const char* data = (const char*)bytes.Data();
+                    CSearchScript parser;
+                    CSearchItem item;
+                    int binary = 0;
+                    CString comment;
+                    for (int from = 0; from < bytes.Size(); from += 7) {
+                        const char* after = parser.ParseSectionSwitches(data + from, bytes.Size() - from, &item, &binary, comment);
+                        EXPECT_TRUE(after >= data + from && after <= data + bytes.Size());
+                        const char* found = parser.FindNextSection(data + from, bytes.Size() - from);
+                        EXPECT_TRUE(!found || (found >= data + from && found <= data + bytes.Size()));
+                    }
+                    const char* pre = parser.ParseScriptPreamble(data, bytes.Size());
+                    EXPECT_TRUE(!pre || (pre >= data && pre <= data + bytes.Size()));
+                }
+            }
+            CSearchScript script;
+            LoadBytes(script, s);
+            ++loads;
+            for (int i = 0; i < script.m_Items.GetSize(); ++i) EXPECT_NE(nullptr, script.m_Items[i]);
+            EXPECT_EQ(0, script.m_PathMasks.GetSize() % 2);
+            MessageBoxes().Clear();
+        }
+    }
+    EXPECT_EQ(450, loads);
+
+    // Scripts longer than the reader's window: mutations near the window's end and blocks
+    // longer than a window must end too.
+    std::string items;
+    for (int i = 0; i < 900; ++i) items += "[Search /i]\r\nfind " + std::to_string(i) + "\r\n[Replace]\r\nrepl\r\n";
+    const std::string big = "[Script for Lexarion]\r\n" + items + "[End of Lexarion Script]\r\n";
+    ASSERT_GT(big.size(), 32000u);
+    for (int round = 0; round < 40; ++round) {
+        std::string s = big;
+        const size_t at = 31900 + next(300);
+        switch (round % 4) {
+        case 0: s.erase(at, 1 + next(40)); break;
+        case 1: s.insert(at, pieces[next(sizeof pieces / sizeof pieces[0])]); break;
+        case 2: s.insert(at, std::string(33000, 'x')); break;  // a block longer than a window
+        default: s[at] = '['; break;
+        }
+        SCOPED_TRACE(testing::Message() << "long round " << round);
+        CSearchScript script;
+        LoadBytes(script, s);
+        EXPECT_LE(script.m_Items.GetSize(), 901);
+        MessageBoxes().Clear();
+    }
+}
+
+// The format has no escape for a section header inside a block: the texts that hold one
+// are found (so that the editor can warn), and the ones that read back are not.
+TEST_F(SearchScriptTest, TextsHoldingASectionHeaderAreFound)
+{
+    const struct {
+        const wchar_t* search;
+        const wchar_t* replace;
+        const wchar_t* comment;
+        const wchar_t* named;   // null: nothing found
+    } cases[] = {
+        {L"[Replace]", L"x", L"", L"search text of item 1 holds \"[Replace\""},
+        {L"key=1\r\n[path]\r\n", L"x", L"", L"search text of item 1 holds \"[Path\""},
+        {L"x", L"a [SEARCH /i] b", L"", L"replace text of item 1 holds \"[Search\""},
+        {L"x", L"[Options]", L"", L"replace text of item 1 holds \"[Options]\""},
+        {L"x", L"y", L"see [End of Lexarion Script]", L"script's comment holds \"[End of Lexarion Script]\""},
+        {L"x", L"y", L"[Expression]", L"script's comment holds \"[Expression]\""},
+        {L"x", L"y", L"[Replacement", L"script's comment holds \"[Replace\""},  // the reader takes it too
+        // What reads back as it was.
+        {L"\\[Replace]", L"\\[Path", L"", nullptr},
+        {L"[Searching", L"[Search", L"", nullptr},
+        {L"[Section]", L"[Options", L"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        CSearchScript script;
+        script.m_strComment = c.comment;
+        AddItem(script, L"plain", L"text");
+        AddItem(script, c.search, c.replace);
+        if (c.named) {
+            // The item is named by its place: the header-like text is in the second item.
+            CString named = c.named;
+            named.Replace(L"item 1", L"item 2");
+            CString message;
+            EXPECT_TRUE(script.FindHeaderLikeText(message));
+            EXPECT_NE(-1, message.Find(named)) << message.GetString();
+        } else {
+            CString message;
+            EXPECT_FALSE(script.FindHeaderLikeText(message)) << message.GetString();
+        }
+    }
+    CSearchScript binary;
+    CSearchItem* item = AddItem(binary, Marker(), L"x");
+    item->m_strBinarySearch = L"[Path]";
+    CString message;
+    EXPECT_TRUE(binary.FindHeaderLikeText(message));
+    EXPECT_NE(-1, message.Find(L"binary search block of item 1")) << message.GetString();
+}

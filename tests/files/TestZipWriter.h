@@ -92,6 +92,7 @@ struct Member {
     // Overrides of what the writer would compute; -1 keeps the computed value.
     int64_t crc = -1, compressedSize = -1, uncompressedSize = -1, localOffset = -1;
     std::string rawData;          // when not empty, written as the compressed data as is
+    std::string localName;        // when not empty, the local header's name instead of the name
 
     Member() = default;
     Member(std::string n, std::string d, uint16_t m = 0) : name(std::move(n)), data(std::move(d)), method(m) {}
@@ -132,9 +133,10 @@ struct Archive {
             Put32(out, zero ? 0 : crc);
             Put32(out, zero ? 0 : csize);
             Put32(out, zero ? 0 : usize);
-            Put16(out, (uint32_t)m.name.size());
+            const std::string& localName = m.localName.empty() ? m.name : m.localName;
+            Put16(out, (uint32_t)localName.size());
             Put16(out, (uint32_t)m.localExtra.size());
-            out += m.name;
+            out += localName;
             out += m.localExtra;
             out += body;
             if (m.descriptor) {

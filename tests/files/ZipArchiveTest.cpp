@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using ZipTest::Archive;
 using ZipTest::Member;
@@ -148,20 +149,27 @@ TEST_F(ZipExtract, OneNamedMemberAsciiCaseFolded)
     Archive a;
     a.members.push_back(Member("sub/a.txt", "first"));
     a.members.push_back(Member("sub/b.txt", "other"));
-    a.members.push_back(Member("sub/\xE4.txt", "umlaut"));
+    a.members.push_back(Member("sub/\x84.txt", "umlaut"));       // "ä" in the OEM page
+    Member utf8("sub/\xC3\xB6.txt", "utf-8 name");                // "ö", flagged as UTF-8
+    utf8.flags = 0x0800;
+    a.members.push_back(utf8);
     a.members.push_back(Member("SUB/A.TXT", "second"));  // the same path again: the later copy stays
     std::string bytes = a.Build();
 
     CString folder = Member1(bytes, L"Sub\\A.TXT");
     EXPECT_EQ(1u, Files(folder).size());
     EXPECT_EQ("second", LxTest::ReadFile(folder + L"sub\\a.txt"));
-    LxTest::RemoveTree(folder);
 
-    Member1(bytes, L"Sub\\\x00C4.txt");  // only A-Z are folded
-    EXPECT_TRUE(Files(folder).empty());
-    Member1(bytes, L"sub\\\x00E4.TXT");
+    // The folder made for the archive's single members is used again while it exists.
+    EXPECT_EQ(folder, Member1(bytes, L"Sub\\\x00C4.txt"));  // only A-Z are folded: nothing
+    EXPECT_EQ(1u, Files(folder).size());
+    EXPECT_EQ(folder, Member1(bytes, L"sub\\\x00E4.TXT"));
     EXPECT_EQ("umlaut", LxTest::ReadFile(folder + L"sub\\\x00E4.txt"));
+    EXPECT_EQ(folder, Member1(bytes, L"SUB\\\x00F6.txt"));
+    EXPECT_EQ("utf-8 name", LxTest::ReadFile(folder + L"sub\\\x00F6.txt"));
     EXPECT_EQ(nullptr, g_pWantedMember);
+    LxTest::RemoveTree(folder);
+    EXPECT_EQ("second", LxTest::ReadFile(Member1(bytes, L"sub\\a.txt") + L"sub\\a.txt"));  // gone: made anew
 }
 
 TEST_F(ZipExtract, MembersThatAreNotExtracted)
@@ -201,11 +209,20 @@ TEST_F(ZipExtract, NamesThatWouldLeaveTheFolderAreSkipped)
     };
     Archive a;
     for (const char* n : names) a.members.push_back(Member(n, "escaped"));
+    // Windows takes COM and LPT with a superscript one to three as devices too.
+    for (const char* n : {"COM\xC2\xB9", "sub/lpt\xC2\xB3.txt", "Com\xC2\xB2 .log"}) {
+        Member m(n, "device");
+        m.flags = 0x0800;
+        a.members.push_back(m);
+    }
+    Member notDevice("com\xC2\xB4.txt", "in");  // a superscript four is no port
+    notDevice.flags = 0x0800;
+    a.members.push_back(notDevice);
     a.members.push_back(Member("\\rooted.txt", "in"));
     a.members.push_back(Member("/abs/y.txt", "in"));
     a.members.push_back(Member("dots..txt", "in"));
     CString folder = Matching(a.Build());
-    std::vector<CString> want = {L"abs\\y.txt", L"dots..txt", L"rooted.txt", L"server\\share\\up.txt"};
+    std::vector<CString> want = {L"abs\\y.txt", L"com\x00B4.txt", L"dots..txt", L"rooted.txt", L"server\\share\\up.txt"};
     EXPECT_EQ(want, Files(folder));
     // Nothing arrived beside the unzip folder or the archive.
     EXPECT_FALSE(Exists(m_tmp / L"up.txt"));
@@ -214,18 +231,16 @@ TEST_F(ZipExtract, NamesThatWouldLeaveTheFolderAreSkipped)
     EXPECT_FALSE(Exists(m_tmp / L"in\\up.txt"));
 }
 
-TEST_F(ZipExtract, LongNamesAreCutAt259Bytes)
+TEST_F(ZipExtract, LongNamesAreSelectedWholeAndCutAt259Characters)
 {
     std::string name = "long/" + std::string(290, 'n') + ".txt";
     Archive a;
     a.members.push_back(Member(name, "long"));
-    // Selected by the first 259 bytes of its name.
-    std::string first(name, 0, 259);
-    first[4] = '\\';
-    CString folder = Member1(a.Build(), CString(first.c_str()));
-    std::string path = std::string(CStringToAnsi(folder).GetData()) + first;
-    path.resize(259);
-    EXPECT_EQ("long", LxTest::ReadFile(CString(path.c_str())));
+    std::string wanted = name;
+    wanted[4] = '\\';
+    CString folder = Member1(a.Build(), CString(wanted.c_str()));
+    CString path = folder + CString(wanted.c_str());
+    EXPECT_EQ("long", LxTest::ReadFile(path.Left(259)));
 }
 
 TEST_F(ZipExtract, MemberTimes)
@@ -248,22 +263,44 @@ TEST_F(ZipExtract, MemberTimes)
     EXPECT_EQ(1700000000LL * 10000000LL + 116444736000000000LL, AsInt(LastWrite(folder + L"unix.txt")));
 }
 
-TEST_F(ZipExtract, ExistingFilesAtTheOutputPath)
+TEST_F(ZipExtract, AFolderThatExistsIsNeitherSearchedNorRemoved)
 {
+    // A user's folder that happens to carry the archive's name.
+    m_tmp.Write(L"unzip\\a.zip\\keep.txt", "the user's");
+    m_tmp.Write(L"unzip\\a.zip~2\\keep.txt", "the user's too");
     Archive a;
-    a.members.push_back(Member("ro.txt", "new ro"));
-    a.members.push_back(Member("busy.txt", "new busy"));
-    std::string bytes = a.Build();
-    CString folder = m_unzip + L"\\a.zip\\";
-    m_tmp.Write(L"unzip\\a.zip\\ro.txt", "old");
-    SetFileAttributesW(folder + L"ro.txt", FILE_ATTRIBUTE_READONLY);
-    m_tmp.Write(L"unzip\\a.zip\\busy.txt", "old busy");
-    HANDLE h = CreateFileW(folder + L"busy.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    Matching(bytes);
-    CloseHandle(h);
-    EXPECT_EQ("new ro", LxTest::ReadFile(folder + L"ro.txt"));
-    EXPECT_EQ("old busy", LxTest::ReadFile(folder + L"busy.txt"));
+    a.members.push_back(Member("keep.txt", "member"));
+    a.members.push_back(Member("sub/more.txt", "more"));
+    CString path = WriteArchive(a.Build());
+    CFileListBuilder b;
+    b.ParseMaskList(L"*.*");
+    CArchiveExtractor x;
+    x.ExtractMatching(path, &b);
+    CString folder;
+    x.GetOutputFolder(folder);
+    EXPECT_EQ(m_base + L"\\a.zip~3\\", folder);
+    EXPECT_EQ((std::vector<CString>{L"keep.txt", L"sub\\more.txt"}), Files(folder));
+    EXPECT_EQ("member", LxTest::ReadFile(folder + L"keep.txt"));
+
+    // A link inside goes as a link: what it points at stays.
+    CString target = m_tmp.MakeFolder(L"elsewhere");
+    m_tmp.Write(L"elsewhere\\precious.txt", "precious");
+    bool linked = LxTest::MakeFolderLink(folder + L"link", target);
+    if (linked && !x.RemoveOutputFolder()) {
+        // Wine cannot remove a Linux link: all else is gone, and the link's target stays.
+        EXPECT_EQ((std::vector<CString>{L"link\\precious.txt"}), Files(folder));
+        LxTest::RemoveFolderLink(folder + L"link");
+    }
+    EXPECT_TRUE(x.RemoveOutputFolder());
+    EXPECT_FALSE(Exists(folder));
+    if (linked) {
+        EXPECT_EQ("precious", LxTest::ReadFile(target + L"\\precious.txt"));
+    }
+    EXPECT_EQ("the user's", LxTest::ReadFile(m_unzip + L"a.zip\\keep.txt"));
+    EXPECT_EQ("the user's too", LxTest::ReadFile(m_unzip + L"a.zip~2\\keep.txt"));
+    // Removed once: a second call has nothing left of its own to remove.
+    EXPECT_TRUE(x.RemoveOutputFolder());
+    EXPECT_TRUE(Exists(m_unzip + L"a.zip\\keep.txt"));
 }
 
 TEST_F(ZipExtract, ArchivePathWithoutExtension)
@@ -279,45 +316,52 @@ TEST_F(ZipExtract, ArchivePathWithoutExtension)
     EXPECT_EQ("hello", LxTest::ReadFile(folder + L"readme.txt"));
 }
 
-TEST_F(ZipExtract, EmptyUnzipDirMeansTheCurrentFolder)
+TEST_F(ZipExtract, EmptyOrRelativeUnzipDirMeansTheTemporaryFolder)
 {
     CString path = WriteArchive(Sample().Build());
-    wchar_t saved[MAX_PATH];
+    wchar_t saved[MAX_PATH], temp[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, saved);
+    GetTempPathW(MAX_PATH, temp);
     CString work = m_tmp.MakeFolder(L"work");
     SetCurrentDirectoryW(work);
-    m_unzip.Empty();
-    CArchiveExtractor x;
-    x.ExtractMember(path, L"src\\util\\notes.txt");
-    CString folder;
-    x.GetOutputFolder(folder);
+    for (const wchar_t* unzip : {L"", L"rel\\dir", L"..\\up"}) {
+        m_unzip = unzip;
+        CArchiveExtractor x;
+        x.ExtractMember(path, L"src\\util\\notes.txt");
+        CString folder;
+        x.GetOutputFolder(folder);
+        EXPECT_EQ(0, _wcsnicmp(temp, folder, wcslen(temp))) << unzip << L" " << folder.GetString();
+        EXPECT_EQ("notes", LxTest::ReadFile(folder + L"src\\util\\notes.txt")) << unzip;
+        EXPECT_TRUE(x.RemoveOutputFolder());
+    }
     SetCurrentDirectoryW(saved);
-    EXPECT_EQ(L"a.zip\\", folder);
-    EXPECT_EQ("notes", LxTest::ReadFile(work + L"\\a.zip\\src\\util\\notes.txt"));
+    EXPECT_TRUE(Files(work + L"\\").empty());
+    EXPECT_FALSE(Exists(m_tmp / L"up"));
 }
 
 TEST(ZipOutputFolder, FromUnzipDirAndArchiveName)
 {
     CString* saved = g_pUnzipDir;
-    struct Case { const wchar_t* unzip; const wchar_t* archive; const wchar_t* before; const wchar_t* folder; const wchar_t* unzipAfter; } cases[] = {
-        {L"C:\\Temp", L"D:\\docs\\manual.zip", L"", L"C:\\Temp\\manual.zip\\", L"C:\\Temp\\"},
-        {L"C:\\Temp\\", L"D:\\docs\\manual.zip", L"", L"C:\\Temp\\manual.zip\\", L"C:\\Temp\\"},
-        {L"", L"D:\\docs\\manual.zip", L"", L"manual.zip\\", L""},
-        {L"C:\\Temp", L"manual.zip", L"kept", L"kept", L"C:\\Temp\\"},
-        {L"C:\\Temp", L"D:\\docs\\", L"", L"C:\\Temp\\", L"C:\\Temp\\"},
+    LxTest::TempFolder tmp;
+    CString root = tmp / L"out";
+    struct Case { CString unzip; const wchar_t* archive; const wchar_t* before; CString folder; CString unzipAfter; } cases[] = {
+        {root, L"D:\\docs\\manual.zip", L"", root + L"\\manual.zip\\", root + L"\\"},
+        {root + L"\\", L"D:\\docs\\manual.zip", L"", root + L"\\manual.zip~2\\", root + L"\\"},
+        {root + L"\\new\\deeper", L"D:\\docs\\manual.zip", L"", root + L"\\new\\deeper\\manual.zip\\", root + L"\\new\\deeper\\"},
+        {root, L"manual.zip", L"kept", L"kept", root + L"\\"},
+        {root, L"D:\\docs\\", L"", root + L"\\zip\\", root + L"\\"},
     };
     for (const Case& c : cases) {
         CString unzip = c.unzip;
         g_pUnzipDir = &unzip;
         CArchiveExtractor x;
-        // The folder comes from the path of the last extraction call: a missing archive
-        // extracts nothing but sets it.
+        // Each call makes its folder, also when the archive is missing and nothing comes.
         CFileListBuilder b;
         x.ExtractMatching(c.archive, &b);
         CString out = c.before;
         x.GetOutputFolder(out);
-        EXPECT_EQ(CString(c.folder), out) << c.archive;
-        EXPECT_EQ(CString(c.unzipAfter), unzip) << c.archive;
+        EXPECT_EQ(c.folder, out) << c.archive;
+        EXPECT_EQ(c.unzipAfter, unzip) << c.archive;
     }
     g_pUnzipDir = saved;
 }
@@ -545,4 +589,164 @@ TEST_F(ZipExtract, DeflatedMembers)
     EXPECT_EQ(text.size() * 10, LxTest::ReadFile(folder + L"big\\text.txt").size());
     EXPECT_EQ(a.members[1].data, LxTest::ReadFile(folder + L"big\\text.txt"));
     EXPECT_EQ("after them", LxTest::ReadFile(folder + L"stored.txt"));
+}
+
+namespace {
+
+uint64_t s_freeSpace = UINT64_MAX;
+uint64_t TestFreeSpace(const wchar_t*) { return s_freeSpace; }
+
+}  // namespace
+
+TEST_F(ZipExtract, DamagedMembersAreNamedWithWhatWasWrong)
+{
+    Archive a;
+    a.members.push_back(Member("good.txt", "good"));
+    Member crc("crc.txt", "wrong sum");
+    crc.crc = 0x12345678;
+    a.members.push_back(crc);
+    Member bad("sub/bad.txt", "never whole", 8);
+    bad.rawData = std::string("\x07\x00\x00", 3);  // a block of type 3
+    a.members.push_back(bad);
+    // Declares 10 bytes and holds 40000: the decoders stop at 10.
+    Member stored("bomb-stored.txt", std::string(40000, 's'));
+    stored.uncompressedSize = 10;
+    a.members.push_back(stored);
+    Member deflated("bomb-deflated.txt", std::string(40000, 'd'), 8);
+    deflated.uncompressedSize = 10;
+    a.members.push_back(deflated);
+    Member shorter("short.txt", "declared longer");
+    shorter.uncompressedSize = 100;
+    a.members.push_back(shorter);
+    Member renamed("central.txt", "renamed");
+    renamed.localName = "..\\local.txt";
+    a.members.push_back(renamed);
+    a.members.push_back(Member("..\\escape.txt", "escape"));
+    a.members.push_back(Member("big.txt", std::string(5000, 'b')));
+    a.members.push_back(Member("last.txt", "last"));
+    a.Build();
+    // A second record pointing at good.txt's header, under another name.
+    Member twin("twin.txt", "good");
+    twin.localOffset = (int64_t)a.localOffsets[0];
+    a.members.push_back(twin);
+
+    s_freeSpace = 4096;  // big.txt does not fit; the rest does
+    auto saved = g_pfnUnzipFreeSpace;
+    g_pfnUnzipFreeSpace = TestFreeSpace;
+    CString path = WriteArchive(a.Build());
+    CFileListBuilder b;
+    b.ParseMaskList(L"*.*");
+    CArchiveExtractor x;
+    x.ExtractMatching(path, &b);
+    g_pfnUnzipFreeSpace = saved;
+    CString folder;
+    x.GetOutputFolder(folder);
+
+    EXPECT_EQ((std::vector<CString>{L"good.txt", L"last.txt"}), Files(folder));
+    EXPECT_EQ("good", LxTest::ReadFile(folder + L"good.txt"));
+    std::vector<std::pair<CString, int>> want = {
+        {L"crc.txt", ARCHIVE_CRC_DIFFERS},          {L"sub\\bad.txt", ARCHIVE_DAMAGED_DATA},
+        {L"bomb-stored.txt", ARCHIVE_BEYOND_SIZE},  {L"bomb-deflated.txt", ARCHIVE_BEYOND_SIZE},
+        {L"short.txt", ARCHIVE_SIZE_DIFFERS},       {L"central.txt", ARCHIVE_NAME_DIFFERS},
+        {L"..\\escape.txt", ARCHIVE_UNSAFE_NAME},   {L"big.txt", ARCHIVE_NO_SPACE},
+        {L"twin.txt", ARCHIVE_DUPLICATE_HEADER},
+    };
+    std::vector<std::pair<CString, int>> got;
+    for (const CArchiveProblem& p : x.Problems()) got.push_back({p.m_strMember, p.m_nProblem});
+    EXPECT_EQ(want, got);
+    EXPECT_FALSE(Exists(m_tmp / L"local.txt"));
+    EXPECT_FALSE(Exists(m_unzip + L"local.txt"));
+    EXPECT_EQ(L"ZIP member skipped: " + path + L" | crc.txt (CRC-32 differs)",
+              FormatArchiveProblem(path, x.Problems()[0]));
+
+    // Members the user stopped are not damage.
+    g_bStopExtraction = 1;
+    EXPECT_EQ(0, ArchiveMemberFilter(CString(L"a.txt")));
+}
+
+namespace {
+
+CString TestDataFolder()
+{
+    CString out;
+    for (const char* p = LX_TEST_DATA; *p; ++p) out += (wchar_t)(unsigned char)*p;
+    if (!out.IsEmpty() && out[0] == L'/') out = L"Z:" + out;
+    out.Replace(L'/', L'\\');
+    return out + L"\\unicode-zips\\";
+}
+
+CString FromUtf8(const std::string& s)
+{
+    CString out;
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
+    std::wstring w((size_t)n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), &w[0], n);
+    return CString(w.c_str(), n);
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+    return out;
+}
+
+}  // namespace
+
+// Archives made by Debian's zip (UTF-8 bytes, no UTF-8 flag: read in the OEM page, as
+// Python reads them) and by Python's zipfile (the flag set), stored and deflated; see
+// data/unicode-zips/make.sh. Each extracted file must hold what Python reads.
+TEST_F(ZipExtract, ArchivesOfOtherToolsInFoldersNamedOutsideAscii)
+{
+    std::string manifest = LxTest::ReadFile(TestDataFolder() + L"expected.txt");
+    ASSERT_FALSE(manifest.empty());
+    std::map<CString, std::map<CString, std::string>> expected;
+    size_t pos = 0;
+    while (pos < manifest.size()) {
+        size_t end = manifest.find('\n', pos);
+        std::string line = manifest.substr(pos, end - pos);
+        pos = end == std::string::npos ? manifest.size() : end + 1;
+        size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+        if (t1 == std::string::npos || t2 == std::string::npos) continue;
+        expected[FromUtf8(line.substr(0, t1))][FromUtf8(line.substr(t1 + 1, t2 - t1 - 1))] = FromHex(line.substr(t2 + 1));
+    }
+    ASSERT_EQ(4u, expected.size());
+    m_unzip = m_tmp / L"\x0420\x0430\x0441\x043F\x0430\x043A\x043E\x0432\x043A\x0430 \x89E3\x538B";  // "Распаковка 解压"
+    for (const auto& archive : expected) {
+        std::string bytes = LxTest::ReadFile(TestDataFolder() + archive.first);
+        ASSERT_FALSE(bytes.empty()) << archive.first.GetString();
+        // "Архивы 档案\"
+        CString path = m_tmp.Write((L"\x0410\x0440\x0445\x0438\x0432\x044B \x6863\x6848\\" + archive.first).GetString(), bytes);
+        for (int byName = 0; byName < 2; ++byName) {
+            CArchiveExtractor x;
+            std::vector<CString> files;
+            if (byName) {
+                // One member at a time, by the name a result line shows.
+                for (const auto& member : archive.second) {
+                    x.ExtractMember(path, member.first);
+                    CString folder;
+                    x.GetOutputFolder(folder);
+                    EXPECT_EQ(member.second, LxTest::ReadFile(folder + member.first)) << member.first.GetString();
+                    EXPECT_TRUE(x.RemoveOutputFolder());
+                }
+                continue;
+            }
+            CFileListBuilder b;
+            b.ParseMaskList(L"*.*");
+            x.ExtractMatching(path, &b);
+            CString folder;
+            x.GetOutputFolder(folder);
+            ASSERT_EQ(0, _wcsnicmp(m_unzip.GetString(), folder.GetString(), (size_t)m_unzip.GetLength()));
+            std::vector<CString> want;
+            for (const auto& member : archive.second) {
+                want.push_back(member.first);
+                EXPECT_EQ(member.second, LxTest::ReadFile(folder + member.first)) << member.first.GetString();
+            }
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(want, Files(folder)) << archive.first.GetString();
+            EXPECT_TRUE(x.Problems().empty());
+            EXPECT_TRUE(x.RemoveOutputFolder());
+            EXPECT_FALSE(Exists(folder));
+        }
+    }
 }

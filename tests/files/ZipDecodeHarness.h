@@ -50,10 +50,7 @@ public:
         archive += member;
         archive += trailer;
         CString archivePath = m_folder.Write(L"archive.zip", archive);
-        std::string name = Narrow(archivePath);
-        std::vector<char> nameBuffer(name.begin(), name.end());
-        nameBuffer.push_back(0);
-        g_pArchiveName = nameBuffer.data();
+        g_pArchiveName = archivePath.GetString();
         g_pInBuffer = m_in.data();
         g_pOutBuffer = m_out.data();
 
@@ -68,7 +65,7 @@ public:
         FILE* out = _wfopen(outPath.GetString(), L"wb");
         if (!out)
             return r;
-        BeginMemberDecoding(out, (int32_t)member.size());
+        BeginMemberDecoding(out, (int32_t)member.size(), m_outputLimit);
         r.status = decoder();
         r.crc = g_nMemberCrc;
         r.writeFailure = g_nWriteFailure;
@@ -98,8 +95,7 @@ public:
         }
         archive += "PK\x01\x02";
         CString archivePath = m_folder.Write(L"many.zip", archive);
-        std::string name = Narrow(archivePath);
-        g_pArchiveName = &name[0];
+        g_pArchiveName = archivePath.GetString();
         g_pInBuffer = m_in.data();
         g_pOutBuffer = m_out.data();
         std::vector<DecodeResult> results(members.size());
@@ -121,6 +117,8 @@ public:
     }
 
     const LxTest::TempFolder& Folder() const { return m_folder; }
+    // The member's declared uncompressed size for Run: no decoder may write more.
+    uint32_t m_outputLimit = 0xFFFFFFFFu;
 
 private:
     LxTest::TempFolder m_folder;

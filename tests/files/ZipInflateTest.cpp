@@ -563,3 +563,30 @@ TEST(Inflate, AFailedWriteEndsDecoding)
     EXPECT_EQ(Crc(data.substr(0, 32768)), r.crc);
     EXPECT_LT(r.positionAfter, (int32_t)(100 + stream.size()));
 }
+
+// A member declares its size: however much more its data would give, no more is written,
+// and the member is marked as damaged.
+TEST(Inflate, OutputStopsAtTheDeclaredSize)
+{
+    std::string data = RepetitiveText(200000, 8);
+    struct Case {
+        const char* what;
+        std::string stream;
+        std::function<int()> decoder;
+    } cases[] = {
+        {"dynamic", Deflate(data, BLOCK_DYNAMIC), Inflate},
+        {"fixed", Deflate(data, BLOCK_FIXED), Inflate},
+        {"stored blocks", Deflate(data, BLOCK_STORED), Inflate},
+        {"stored member", data, CopyStoredMember},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t limit : {0u, 10u, 32768u, 199999u, 200000u}) {
+            SCOPED_TRACE(testing::Message() << c.what << " limit " << limit);
+            CMemberHarness h;
+            h.m_outputLimit = limit;
+            DecodeResult r = h.Run(c.stream, c.decoder);
+            EXPECT_EQ(data.substr(0, limit), r.output);
+            EXPECT_EQ(limit < data.size() ? WRITE_BEYOND_SIZE : 0, r.writeFailure);
+        }
+    }
+}

@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         m_data = Numbered(20000);
-        m_name = Narrow(m_folder.Write(L"a.zip", m_data));
-        g_pArchiveName = &m_name[0];
+        m_name = m_folder.Write(L"a.zip", m_data);
+        g_pArchiveName = m_name.GetString();
         g_pInBuffer = m_buffer.data();
         ASSERT_EQ(0, OpenArchiveInput());
     }
@@ -42,7 +42,7 @@ protected:
 
     LxTest::TempFolder m_folder;
     std::string m_data;
-    std::string m_name;
+    CString m_name;
     std::vector<unsigned char> m_buffer = std::vector<unsigned char>(ARCHIVE_INPUT_ALLOC);
 };
 
@@ -92,8 +92,8 @@ TEST(ArchiveInput, AMissingArchiveDoesNotOpen)
 {
     std::vector<unsigned char> buffer(ARCHIVE_INPUT_ALLOC);
     LxTest::TempFolder folder;
-    std::string name = Narrow(folder / L"missing.zip");
-    g_pArchiveName = &name[0];
+    CString name = folder / L"missing.zip";
+    g_pArchiveName = name.GetString();
     g_pInBuffer = buffer.data();
     EXPECT_EQ(1, OpenArchiveInput());
     EXPECT_EQ(-1, g_nArchiveFile);

@@ -79,6 +79,24 @@ TEST(ZipListing, ListsMembersInArchiveOrderWithBackslashes)
     EXPECT_EQ(want, l.names);
 }
 
+// Names are UTF-8 when the flag says so, else in the OEM page; a name whose first byte
+// is zero is empty and not listed (nor read in front of its buffer).
+TEST(ZipListing, NamesAreDecodedAsTheArchiveSays)
+{
+    Archive a;
+    Member utf8("\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/\xE6\x96\x87.txt", "u");  // "папка/文.txt"
+    utf8.flags = 0x0800;
+    a.members.push_back(utf8);
+    a.members.push_back(Member("\x84\x94.txt", "o"));        // "äö" in the OEM page 437
+    a.members.push_back(Member(std::string("\0x.txt", 6), "zero first"));
+    a.members.push_back(Member(std::string("\0", 1), "only zero"));
+    a.members.push_back(Member("last.txt", "l"));
+    Listed l = List(a.Build());
+    EXPECT_EQ(1, l.result);
+    std::vector<CString> want = {L"\x043F\x0430\x043F\x043A\x0430\\\x6587.txt", L"\x00E4\x00F6.txt", L"last.txt"};
+    EXPECT_EQ(want, l.names);
+}
+
 TEST(ZipListing, MasksApplyToTheFileNamePart)
 {
     Archive a = Sample();
@@ -117,7 +135,7 @@ TEST(ZipListing, DataDescriptors)
     // A compressed size of 0 in the local header: the descriptor is found where the data
     // end, also when the data hold a descriptor signature of their own.
     Archive a;
-    Member m("d.txt", std::string("abc PK\x07\x08 0123456789abcdef tail", 33));
+    Member m("d.txt", std::string("abc PK\x07\x08 0123456789abcdef tail"));
     m.descriptor = true;
     m.zeroLocalSizes = true;
     a.members.push_back(m);

@@ -189,6 +189,22 @@ TEST(Unshrink, EncodedStreamsDecode)
     }
 }
 
+// No more than the declared size is written, and decoding ends there.
+TEST(Unshrink, OutputStopsAtTheDeclaredSize)
+{
+    std::string data = RepetitiveText(300000, 4);
+    CShrinkEncoder encoder;
+    std::string stream = encoder.Encode(data);
+    for (uint32_t limit : {1u, 65536u, 100000u, 300000u}) {
+        SCOPED_TRACE(limit);
+        CMemberHarness h;
+        h.m_outputLimit = limit;
+        DecodeResult r = h.Run(stream, Unshrink);
+        EXPECT_TRUE(r.output == data.substr(0, limit)) << r.output.size();
+        EXPECT_EQ(limit < data.size() ? WRITE_BEYOND_SIZE : 0, r.writeFailure);
+    }
+}
+
 // Damage gives wrong or missing bytes, never a fault: decoding ends within the member.
 TEST(Unshrink, DamagedStreamsEndCleanly)
 {

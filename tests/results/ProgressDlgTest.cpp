@@ -293,19 +293,21 @@ TEST_F(ProgressWindow, ShowsTheFoldersOfAListFilesWalk)
     root.Write(L"a\\b\\three.txt", "3");
     int stop = 0;
     CFileListBuilder builder(&stop);
-    builder.m_pProgressDlg = new CProgressDlg(&builder.m_pProgressDlg, 1000, &stop, 0, &m_parent);
-    builder.m_pProgressDlg->ShowWindow(SW_SHOWNA);
-    HWND hwnd = builder.m_pProgressDlg->m_hWnd;
+    CProgressDlg* window = new CProgressDlg(&builder.m_pProgressDlg, 1000, &stop, 0, &m_parent);
+    builder.m_pProgressDlg = window;
+    window->ShowWindow(SW_SHOWNA);
+    HWND hwnd = window->m_hWnd;
     EXPECT_EQ(3u, builder.BuildFileList(root.Path(), L"*.*", 1, nullptr, nullptr));
     ASSERT_NE(nullptr, builder.m_pProgressDlg);
     EXPECT_EQ(root.Path() + L"a\\b\\", CWnd::TextOf(GetDlgItem(hwnd, IDC_PROGRESS_TEXT)));
-    builder.m_pProgressDlg->DestroyWindow();
+    window->DestroyWindow();
     EXPECT_EQ(nullptr, builder.m_pProgressDlg);
     EXPECT_EQ(0, stop);
 
     CFileListBuilder cancelled(&stop);
-    cancelled.m_pProgressDlg = new CProgressDlg(&cancelled.m_pProgressDlg, 1000, &stop, 0, &m_parent);
-    hwnd = cancelled.m_pProgressDlg->m_hWnd;
+    window = new CProgressDlg(&cancelled.m_pProgressDlg, 1000, &stop, 0, &m_parent);
+    cancelled.m_pProgressDlg = window;
+    hwnd = window->m_hWnd;
     PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     cancelled.BuildFileList(root.Path(), L"*.*", 1, nullptr, nullptr);
     EXPECT_EQ(nullptr, cancelled.m_pProgressDlg);
@@ -313,6 +315,29 @@ TEST_F(ProgressWindow, ShowsTheFoldersOfAListFilesWalk)
     EXPECT_EQ(1, stop);
     EXPECT_LT(cancelled.m_Files.m_nEntries, 3);
     EXPECT_TRUE(m_parent.IsWindowEnabled());
+}
+
+// An object without a window of its own shows a walk's folder in the text line of the
+// window it was given.
+TEST(ProgressWindowObject, ShowsEachFolderOfAWalk)
+{
+    TempFolder root;
+    root.Write(L"sub\\d.txt", "d");
+    CProgressDlg dlg;
+    dlg.m_hWnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    HWND line = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, dlg.m_hWnd,
+                                (HMENU)(INT_PTR)IDC_PROGRESS_TEXT, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(line != nullptr);
+    CFileListBuilder b;
+    b.m_pProgressDlg = &dlg;
+    b.BuildFileList(root.Path() + L"sub", L"*.*", 0, nullptr, nullptr);
+    wchar_t text[MAX_PATH * 2] = {};
+    GetWindowTextW(line, text, MAX_PATH * 2);
+    EXPECT_EQ(root.Path() + L"sub", CString(text));
+    EXPECT_EQ(root.Path() + L"sub", dlg.m_strText);
+    DestroyWindow(dlg.m_hWnd);
+    dlg.m_hWnd = nullptr;
 }
 
 // A window that could not be made still ends as the owner expects.

@@ -1,8 +1,10 @@
 // The replace confirmation: what each answer writes into the run's flags, the three
-// lines it shows, the folder of the "in Dir" answers, keys and the hit spacing.
+// lines it shows, the folder of the "in Dir" answers, keys, the hit spacing and the
+// results menu inside it.
 #include "results/ReplDlg.h"
 #include "DialogDriver.h"
 #include "resource.h"
+#include "ui/OrvoMenu.h"
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -147,6 +149,81 @@ TEST(ReplDlg, HitSpacingMakesItemsTwoPixelsTaller)
     }
     EXPECT_GT(heights[0], 0);
     EXPECT_EQ(heights[0] + 2, heights[1]);
+}
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const wchar_t* p = (const wchar_t*)GlobalLock(data)) text = p;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A menu the keys failed to end must not hold the test.
+void CALLBACK EndStuckMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    EndMenu();
+}
+
+TEST(ReplDlg, ResultsMenuOffersCopyAndAnswersItsKeys)
+{
+    // The enabled items: a submenu stands for its first command.
+    Flags f;
+    Confirm(f, L"C:\\data\\x.txt", [&](HWND hwnd, CReplDlg&) {
+        OrvoMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(IDR_RESULTS_MENU));
+        HMENU popup = menu.GetSubMenuAt(0)->GetSafeHmenu();
+        SendMessageW(hwnd, WM_INITMENUPOPUP, (WPARAM)popup, 0);
+        std::vector<UINT> enabled;
+        for (int i = 0; i < GetMenuItemCount(popup); ++i)
+            if (!(GetMenuState(popup, i, MF_BYPOSITION) & (MF_GRAYED | MF_SEPARATOR))) enabled.push_back(i);
+        HMENU copy = GetSubMenu(popup, 8);
+        ASSERT_NE(copy, nullptr);
+        // Copy; View Context waits for a hit line (the caret is on the preview).
+        EXPECT_EQ((std::vector<UINT>{8}), enabled);
+        SendMessageW(hwnd, WM_INITMENUPOPUP, (WPARAM)copy, 8);
+        EXPECT_FALSE(GetMenuState(copy, 0, MF_BYPOSITION) & MF_GRAYED);
+        for (int i = 1; i < GetMenuItemCount(copy); ++i) EXPECT_TRUE(GetMenuState(copy, i, MF_BYPOSITION) & MF_GRAYED);
+
+        // The owner-drawn popups find their items by the underlined letter.
+        struct Key {
+            HMENU menu;
+            wchar_t ch;
+            LRESULT answer;
+        } keys[] = {{copy, L's', MAKELRESULT(0, MNC_EXECUTE)},
+                    {copy, L'F', MAKELRESULT(3, MNC_EXECUTE)},
+                    {popup, L'v', MAKELRESULT(3, MNC_EXECUTE)},
+                    {popup, L'q', 0}};
+        for (const Key& k : keys)
+            EXPECT_EQ(k.answer, SendMessageW(hwnd, WM_MENUCHAR, MAKEWPARAM(k.ch, MF_POPUP), (LPARAM)k.menu)) << (char)k.ch;
+        Click(hwnd, IDC_REPL_SKIP_THIS);
+    });
+
+    // As the user meets it: the list's menu opened by the right button, the Copy submenu
+    // reached with the arrow keys and "Search Results" chosen by its letter.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    Flags g;
+    EXPECT_EQ(IDCANCEL, Confirm(g, L"C:\\data\\x.txt", [&](HWND hwnd, CReplDlg&) {
+        HWND list = GetDlgItem(hwnd, IDC_REPL_LIST);
+        // Down from no item: Open with Associated Viewer, Default Viewer, Open with,
+        // View Context, Expand All, Collapse All, Copy (separators are passed over).
+        for (int i = 0; i < 7; ++i) PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(list, WM_KEYDOWN, VK_RIGHT, 0);
+        PostMessageW(list, WM_CHAR, L's', 0);
+        const UINT_PTR guard = SetTimer(nullptr, 0, 5000, EndStuckMenu);
+        SendMessageW(list, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+        KillTimer(nullptr, guard);
+        // The chosen command is posted: the answer comes after it.
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_REPL_SKIP_THIS, BN_CLICKED), (LPARAM)GetDlgItem(hwnd, IDC_REPL_SKIP_THIS));
+    }));
+    // The selected line, the preview, without its hit marks.
+    EXPECT_NE(std::wstring::npos, ClipboardText().find(L"Replace - an new word"));
 }
 
 }  // namespace

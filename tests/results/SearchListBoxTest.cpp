@@ -2,6 +2,7 @@
 // the report: merging hits of one line, header and date/size lines, message lines, text
 // and HTML reports, write errors, and the line height the item preparation sets.
 #include "results/SearchListBox.h"
+#include "engine/SearchItem.h"
 #include "files/FilesGlobals.h"
 #include "framework/LxFile.h"
 #include "ListWindow.h"
@@ -364,6 +365,22 @@ TEST(SearchListBox, SetHitItemHeightFollowsTheFontAndTheSpacing)
     SetHitItemHeight(nullptr, 1);   // no list: nothing to do
     DestroyWindow(list.m_hWnd);
     list.m_hWnd = nullptr;
+}
+
+// The list is the item preparation's sink for the hit spacing.
+TEST(SearchListBox, ItemPreparationTellsTheListTheSpacing)
+{
+    CSearchListBox list;
+    list.m_bShowInWindow = 0;
+    list.m_nHitSpacing = -1;
+    CSearchItem item;
+    item.m_strSearch = L"Binary mode -->>";
+    item.m_strBinarySearch = L"\\0x41";
+    item.PrepareForRun(&list, 0);
+    EXPECT_EQ(1, list.m_nHitSpacing);
+    item.m_strSearch = L"abc";
+    item.PrepareForRun(&list, 0);
+    EXPECT_EQ(0, list.m_nHitSpacing);
 }
 
 }  // namespace

@@ -104,25 +104,34 @@ protected:
 
 TEST_F(Viewers, HexEditorCommandLines)
 {
-    AddFile(L"C:\\data\\big.bin");
-    Caret(2);
     struct Case {
+        const wchar_t* file;
         const wchar_t* command;
         const wchar_t* program;
         const wchar_t* parameters;
     } cases[] = {
-        // Placeholders in any case, every occurrence; the full 64-bit offset and end.
-        {L"  \"C:\\Hex Tools\\hex.exe\" %path% /s%start% /l%LENGTH% /e%End% %PATH%", L"C:\\Hex Tools\\hex.exe",
-         L"C:\\data\\big.bin /s4886718345 /l4 /e4886718349 C:\\data\\big.bin"},
-        {L"hex.exe -f %PATH%", L"hex.exe", L"-f C:\\data\\big.bin"},
-        {L"", L"Byteward", L"\"C:\\data\\big.bin\" /s4886718345 /l4"},
+        // Placeholders in any case, every occurrence; the full 64-bit offset and end. The
+        // path goes as one argument: in quotes, unless the command has it in quotes.
+        {L"C:\\data\\big.bin", L"  \"C:\\Hex Tools\\hex.exe\" %path% /s%start% /l%LENGTH% /e%End% %PATH%",
+         L"C:\\Hex Tools\\hex.exe", L"\"C:\\data\\big.bin\" /s4886718345 /l4 /e4886718349 \"C:\\data\\big.bin\""},
+        {L"C:\\my data\\big file.bin", L"hex.exe -f %PATH%", L"hex.exe", L"-f \"C:\\my data\\big file.bin\""},
+        // The command as the program sets it up: the placeholder already in quotes.
+        {L"C:\\my data\\big file.bin", L"\"C:\\Hex\\Byteward64.exe\" \"%path%\" /s%start% /l%length%",
+         L"C:\\Hex\\Byteward64.exe", L"\"C:\\my data\\big file.bin\" /s4886718345 /l4"},
+        {L"C:\\my data\\big file.bin", L"hex.exe \"/file=%PATH%\"", L"hex.exe", L"\"/file=C:\\my data\\big file.bin\""},
+        // A file name that holds a placeholder's text stays as it is.
+        {L"C:\\data\\x%END%y.bin", L"hex.exe %PATH% /e%END%", L"hex.exe", L"\"C:\\data\\x%END%y.bin\" /e4886718349"},
+        {L"C:\\my data\\big file.bin", L"", L"Byteward", L"\"C:\\my data\\big file.bin\" /s4886718345 /l4"},
     };
     for (const Case& c : cases) {
+        list.ResetContent();
+        AddFile(c.file);
+        Caret(2);
         g_calls.clear();
         EXPECT_EQ(1, list.ViewHit(c.command, 1));
         ASSERT_EQ(1u, g_calls.size()) << c.command;
         EXPECT_EQ(CString(c.program), g_calls[0].file);
-        EXPECT_EQ(CString(c.parameters), g_calls[0].parameters);
+        EXPECT_EQ(CString(c.parameters), g_calls[0].parameters) << c.command;
         EXPECT_TRUE(g_calls[0].folder.IsEmpty());
     }
     EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
@@ -169,22 +178,24 @@ TEST_F(Viewers, TextHitsOpenTheContextViewAndOtherLinesNothing)
 
 TEST_F(Viewers, DefaultViewerCommandLines)
 {
-    AddFile(L"C:\\data\\a.txt");
+    AddFile(L"C:\\my data\\a.txt");
     struct Case {
         const wchar_t* command;
         int caret;
         const wchar_t* program;
         const wchar_t* parameters;
     } cases[] = {
-        {L"C:\\Ed\\ed.exe -n%line% %PATH%", 1, L"C:\\Ed\\ed.exe", L"-n42 C:\\data\\a.txt"},
+        {L"C:\\Ed\\ed.exe -n%line% %PATH%", 1, L"C:\\Ed\\ed.exe", L"-n42 \"C:\\my data\\a.txt\""},
         // Without %PATH% only the option goes: the file is not passed.
         {L"C:\\Ed\\ed.exe -n%LINE%", 1, L"C:\\Ed\\ed.exe", L"-n42"},
         // A program alone gets the path; a binary hit's line is 0, a header's 1.
-        {L"C:\\Windows\\NOTEPAD.EXE", 1, L"C:\\Windows\\NOTEPAD.EXE", L"C:\\data\\a.txt"},
-        {L"\"C:\\My Ed\\ed.exe\" +%LINE% \"%PATH%\"", 2, L"\"C:\\My Ed\\ed.exe\"", L"+0 \"C:\\data\\a.txt\""},
+        {L"C:\\Windows\\NOTEPAD.EXE", 1, L"C:\\Windows\\NOTEPAD.EXE", L"\"C:\\my data\\a.txt\""},
+        // The user's own quotes stay the only ones; a second "%PATH%" stays as written.
+        {L"\"C:\\My Ed\\ed.exe\" +%LINE% \"%PATH%\" %path%", 2, L"\"C:\\My Ed\\ed.exe\"",
+         L"+0 \"C:\\my data\\a.txt\" %path%"},
         {L"\"C:\\My Ed\\ed\" +%LINE%  ", 0, L"\"C:\\My Ed\\ed\"", L"+1"},
         // Neither ".exe" nor a closing quote: the whole command is the program.
-        {L"viewer %LINE%", 1, L"viewer %LINE%", L"C:\\data\\a.txt"},
+        {L"viewer %LINE%", 1, L"viewer %LINE%", L"\"C:\\my data\\a.txt\""},
     };
     for (const Case& c : cases) {
         g_calls.clear();
@@ -202,7 +213,7 @@ TEST_F(Viewers, DefaultViewerCommandLines)
     Caret(1);
     list.OpenDefaultViewer(L"C:\\Ed\\ed.exe %PATH%");
     ASSERT_EQ(1u, LxTest::MessageBoxes().Shown().size());
-    EXPECT_EQ(CString(L"Error 2 shelling\n C:\\Ed\\ed.exe C:\\data\\a.txt"), LxTest::MessageBoxes().Shown()[0].text);
+    EXPECT_EQ(CString(L"Error 2 shelling\n C:\\Ed\\ed.exe \"C:\\my data\\a.txt\""), LxTest::MessageBoxes().Shown()[0].text);
     list.OpenDefaultViewer(L"");
     EXPECT_EQ(1u, g_calls.size());
     EXPECT_EQ(CString(L"Error 0 shelling\n  "), LxTest::MessageBoxes().Shown()[1].text);
@@ -215,6 +226,9 @@ TEST_F(Viewers, AssociationOpensTheFileInItsFolderButNeverRunsAProgram)
     AddFile(L"D:\\docs\\tool.Exe");
     AddFile(L"D:\\docs\\README");
     AddFile(L"D:\\docs\\b.xyz");
+    AddFile(L"D:\\docs\\run.cmd");
+    AddFile(L"D:\\docs\\x.Vbs");
+    AddFile(L"D:\\docs\\s.SCR");
 
     Caret(1);
     list.OpenAssociated(&viewer);
@@ -225,8 +239,9 @@ TEST_F(Viewers, AssociationOpensTheFileInItsFolderButNeverRunsAProgram)
     EXPECT_EQ(CString(L"D:\\docs"), g_calls[0].folder);
     EXPECT_TRUE(g_calls[0].parameters.IsEmpty());
 
-    // A program and a name without '.' go to the default viewer without asking the shell.
-    for (int caret : {5, 9}) {
+    // A program (also a script, a screen saver: what the system runs rather than shows)
+    // and a name without '.' go to the default viewer without asking the shell.
+    for (int caret : {5, 9, 17, 21, 25}) {
         g_calls.clear();
         g_findCalls.clear();
         Caret(caret);
@@ -299,6 +314,19 @@ TEST_F(Viewers, OpenWithStartsTheChosenProgramOnTheFile)
     ASSERT_EQ(1u, g_calls.size());
     EXPECT_EQ(CString(L"C:\\Tools\\view.exe"), g_calls[0].file);
     EXPECT_EQ(CString(L"\"C:\\my data\\a.txt\""), g_calls[0].parameters);
+
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+
+    // 32 is still one of the shell's failures; only what is above it is a start.
+    for (INT_PTR answer : {32, 33}) {
+        LxTest::MessageBoxes().Clear();
+        g_results = {answer};
+        list.OpenWith();
+        ASSERT_EQ(answer == 32 ? 1u : 0u, LxTest::MessageBoxes().Shown().size()) << answer;
+        if (answer == 32) {
+            EXPECT_EQ(CString(L"Error 32 shelling\n C:\\Tools\\view.exe"), LxTest::MessageBoxes().Shown()[0].text);
+        }
+    }
 
     g_calls.clear();
     g_pfnResultsFileDialog = [](CKSFileDialog&) { return (int)IDCANCEL; };

@@ -227,14 +227,16 @@ TEST_F(LaunchTest, SeveralItemsGoIntoTheScriptWithoutTheMissingOnes)
     ASSERT_TRUE(DeleteFileW(gone.c_str()));
     const std::wstring script = m_work + L"EXPLORER.LXS";
 
+    // Opening the menu writes nothing: the script is written when the command is chosen.
     IContextMenu* menu = Select({file, gone, folder});
+    EXPECT_FALSE(Exists(script));
+    EXPECT_EQ(L"/d  /c\"" + script + L"\"", Launch(menu));
     std::string expected = "[Script for Lexarion]\r\n[Path]\r\n";
     for (wchar_t c : file) expected += (char)c;
     expected += "\r\n[Path]\r\n";
     for (wchar_t c : folder) expected += (char)c;
     expected += "\\*.*\r\n[End of Lexarion Script]\r\n";
     EXPECT_EQ(expected, ReadBytes(script));
-    EXPECT_EQ(L"/d  /c\"" + script + L"\"", Launch(menu));
 
     // Files only: no sub-folder switch; the file is written anew.
     menu = Select({file, gone});
@@ -275,26 +277,66 @@ TEST_F(LaunchTest, NamesTheCommandLineOrTheScriptCannotCarryGoByTheirShortNames)
     std::wstring cyrillic = m_dir.WriteFile(L"\x0444\x0430\x0439\x043b.txt", "f");
     EXPECT_EQ(L" /p\"" + cyrillic + L"\"", Launch(Select({cyrillic})));
 
-    // The script is ANSI text: such a name is written by its short name, which the code
-    // page holds, instead of with a '?' that the main program would take for a wildcard.
-    std::wstring plain = m_dir.WriteFile(L"plain.txt", "p");
-    Select({cyrillic, semicolon, plain});
-    std::vector<std::string> paths = ScriptPaths(ReadBytes(m_work + L"EXPLORER.LXS"));
-    ASSERT_EQ(3u, paths.size());
-    EXPECT_EQ(std::string::npos, paths[0].find('?'));
-    EXPECT_TRUE(SameName(cyrillic, FromAnsi(paths[0]))) << paths[0];
-    EXPECT_EQ(std::string::npos, paths[1].find(';'));
-    EXPECT_TRUE(SameName(semicolon, FromAnsi(paths[1]))) << paths[1];
-    EXPECT_TRUE(FromAnsi(paths[2]) == plain) << paths[2];
+    // The script is ANSI text read by the main program's script reader: a name that would
+    // start a section there (a '[' with a section word), split at ';' or lose a character
+    // in the code page (a '?' is a wildcard to it) is written by its short name, and the
+    // reader gives back exactly the selected items.
+    std::vector<std::wstring> items = {
+        cyrillic,
+        semicolon,
+        m_dir.WriteFile(L"a[Path]b.txt", "x"),
+        m_dir.WriteFile(L"[Search] x.txt", "x"),
+        m_dir.WriteFile(L"e[End of Lexarion Script]f.lxs", "x"),
+        m_dir.MakeDir(L"g[Replace] folder"),
+        m_dir.WriteFile(L"plain.txt", "p"),
+    };
+    Launch(Select(items));
+    const std::wstring script = m_work + L"EXPLORER.LXS";
+    std::vector<std::string> paths = ScriptPaths(ReadBytes(script));
+    ASSERT_EQ(items.size(), paths.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(std::string::npos, paths[i].find_first_of("?;[")) << paths[i];
+        std::wstring line = FromAnsi(paths[i]);
+        if (i == 5) {
+            ASSERT_EQ(L"\\*.*", line.substr(line.size() - 4)) << paths[i];
+            line.resize(line.size() - 4);
+        }
+        EXPECT_TRUE(SameName(items[i], line)) << paths[i];
+    }
+    EXPECT_TRUE(FromAnsi(paths.back()) == items.back()) << paths.back();
+
+    std::vector<std::wstring> pairs;
+    int searchItems = -1, chained = -1;
+    ASSERT_TRUE(ReadScriptPairs(script, pairs, searchItems, chained));
+    EXPECT_EQ(0, searchItems);
+    EXPECT_EQ(0, chained);
+    ASSERT_EQ(items.size() * 2, pairs.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        // The folder comes back as its path with the mask "*.*".
+        std::wstring read = i == 5 ? pairs[2 * i].substr(0, pairs[2 * i].size() - 1) : pairs[2 * i] + pairs[2 * i + 1];
+        EXPECT_TRUE(SameName(items[i], read)) << read;
+    }
+    EXPECT_EQ(L"*.*", pairs[11]);
 }
 
-TEST_F(LaunchTest, TheLastInitializeOfAnyObjectChoosesWhatTheCommandOpens)
+TEST_F(LaunchTest, EachObjectOpensItsOwnSelection)
 {
     std::wstring first = m_dir.WriteFile(L"first.txt", "1");
     std::wstring second = m_dir.WriteFile(L"second.txt", "2");
+    std::wstring third = m_dir.WriteFile(L"third.txt", "3");
     IContextMenu* a = Select({first});
+    IContextMenu* several = Select({second, third});
     IContextMenu* b = Select({second});
-    EXPECT_EQ(L" /p\"" + second + L"\"", Launch(a));
+    EXPECT_EQ(L" /p\"" + first + L"\"", Launch(a));
+    EXPECT_EQ(L" /p\"" + second + L"\"", Launch(b));
+    // The object of several items writes its own items, whatever came after it.
+    const std::wstring script = m_work + L"EXPLORER.LXS";
+    EXPECT_EQ(L" /c\"" + script + L"\"", Launch(several));
+    std::vector<std::string> paths = ScriptPaths(ReadBytes(script));
+    ASSERT_EQ(2u, paths.size());
+    EXPECT_TRUE(FromAnsi(paths[0]) == second);
+    EXPECT_TRUE(FromAnsi(paths[1]) == third);
+    EXPECT_EQ(L" /p\"" + first + L"\"", Launch(a));
 
     // A data object without a file list changes nothing.
     IShellExtInit* init = nullptr;

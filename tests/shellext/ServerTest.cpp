@@ -140,3 +140,51 @@ TEST_F(ServerTest, InitializeHoldsTheLatestDataObjectUntilTheObjectGoes)
     EXPECT_EQ(0u, init->Release());
     EXPECT_EQ(1u, one.Count());
 }
+
+// The file manager may use objects from several threads at once: objects made and let go
+// on four threads together, and one object's references taken and given back on all of
+// them, leave no count behind (a lost count would keep the library loaded for ever, or
+// destroy an object still held).
+TEST_F(ServerTest, CountsHoldWhenThreadsUseObjectsAtOnce)
+{
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(S_OK, Ext().GetClassObject(CLSID_ShellExt, IID_IClassFactory, (void**)&factory));
+    IContextMenu* shared = nullptr;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IContextMenu, (void**)&shared));
+    struct Work {
+        IClassFactory* factory;
+        IContextMenu* shared;
+        HANDLE start;
+        int failures;
+    } work = {factory, shared, CreateEventW(nullptr, TRUE, FALSE, nullptr), 0};
+    auto body = [](void* parameter) -> DWORD {
+        Work* w = (Work*)parameter;
+        WaitForSingleObject(w->start, INFINITE);
+        for (int i = 0; i < 20000; ++i) {
+            IContextMenu* menu = nullptr;
+            if (FAILED(w->factory->CreateInstance(nullptr, IID_IContextMenu, (void**)&menu)) || !menu) {
+                InterlockedIncrement((volatile LONG*)&w->failures);
+                continue;
+            }
+            w->shared->AddRef();
+            menu->Release();
+            w->shared->Release();
+        }
+        return 0;
+    };
+    HANDLE threads[4];
+    for (HANDLE& thread : threads)
+        thread = CreateThread(nullptr, 0, body, &work, 0, nullptr);
+    SetEvent(work.start);
+    WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
+    CloseHandle(work.start);
+    EXPECT_EQ(0, work.failures);
+    EXPECT_EQ(2u, shared->AddRef());
+    EXPECT_EQ(1u, shared->Release());
+    EXPECT_EQ(S_FALSE, Ext().CanUnloadNow());
+    EXPECT_EQ(0u, shared->Release());
+    EXPECT_EQ(0u, factory->Release());
+    EXPECT_EQ(S_OK, Ext().CanUnloadNow());
+}

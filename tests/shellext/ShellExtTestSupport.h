@@ -120,4 +120,9 @@ void SetDword(HKEY root, const std::wstring& key, const wchar_t* value, DWORD nu
 void SetRaw(HKEY root, const std::wstring& key, const wchar_t* value, DWORD type, const void* data, DWORD size);
 void DeleteValue(HKEY root, const std::wstring& key, const wchar_t* value);
 
+// Reads a script file with the main program's script reader: its path/mask pairs (path,
+// mask, path, ...), the number of search items and of chained scripts. False when it could
+// not be read.
+bool ReadScriptPairs(const std::wstring& file, std::vector<std::wstring>& pairs, int& searchItems, int& chained);
+
 }  // namespace ExtTest

@@ -3,6 +3,7 @@
 // the shortcut file a link saves and reads back, its name, and the copied target.
 #include "ui/AboutBox.h"
 #include "DialogDriver.h"
+#include "ListWindow.h"
 #include "TestSupport.h"
 #include "resource.h"
 #include "ui/TemplateBuilder.h"
@@ -212,14 +213,27 @@ TEST(HLinkCtrl, SavedShortcutFileReadsBackWithItsTarget)
     EXPECT_FALSE(link.SaveShortcut(folder / L"missing\\deeper"));
 }
 
-TEST(HLinkCtrl, CopyShortcutPutsTheTargetOnTheClipboard)
+TEST(HLinkCtrl, CopyShortcutReplacesWhatTheClipboardHeld)
 {
-    CHLinkCtrl link;
-    link.m_strLink = L"https://www.example.com/\x00e9t\x00e9";
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    // What an earlier copy left in another format must go: a paste that prefers that
+    // format would otherwise get the old data instead of the link.
+    const UINT otherFormat = RegisterClipboardFormatW(L"LxTestEarlierCopy");
+    LxTest::ParentWindow owner;
+    ASSERT_TRUE(OpenClipboard(owner.m_hWnd));
     EmptyClipboard();
+    HGLOBAL earlier = GlobalAlloc(GMEM_MOVEABLE, 4);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_NE(SetClipboardData(otherFormat, earlier), nullptr);
     CloseClipboard();
+    ASSERT_TRUE(IsClipboardFormatAvailable(otherFormat));
+
+    CHLinkCtrl link;
+    link.Attach(owner.m_hWnd);
+    link.m_strLink = L"https://www.example.com/\x00e9t\x00e9";
     link.CopyShortcut();
+    link.Detach();
+
+    EXPECT_FALSE(IsClipboardFormatAvailable(otherFormat));
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     ASSERT_NE(data, nullptr);

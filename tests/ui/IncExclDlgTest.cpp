@@ -152,13 +152,28 @@ TEST(IncExclDialog, OpensWithTheFirstEntryShownAndOkGivesTheSameList)
 
 TEST(IncExclDialog, EmptyPiecesAreRowsAndComeBack)
 {
-    CIncExclDlg dialog(L"a;;b");
-    const int result = RunDialog(dialog, [](HWND h) {
-        EXPECT_EQ(Rows(h), (Rowsv{L"a", L"", L"b"}));
-        Click(h, IDOK);
-    });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_STREQ(dialog.m_strList, L"a;;b");
+    // Every piece is a row, the one after a trailing ';' too; OK stores the first row's
+    // fields, so an empty first row goes and the others come back as they were.
+    struct Case {
+        const wchar_t* list;
+        Rowsv rows;
+        const wchar_t* result;
+    } cases[] = {
+        {L"a;;b", {L"a", L"", L"b"}, L"a;;b"},
+        {L"a;", {L"a", L""}, L"a;"},
+        {L"a;;", {L"a", L"", L""}, L"a;;"},
+        {L";a", {L"", L"a"}, L"a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        CIncExclDlg dialog(c.list);
+        const int result = RunDialog(dialog, [&](HWND h) {
+            EXPECT_EQ(Rows(h), c.rows);
+            Click(h, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_STREQ(dialog.m_strList, c.result);
+    }
 }
 
 TEST(IncExclDialog, LeavingAnEmptiedRowRemovesItAndSelectsTheClickedEntry)

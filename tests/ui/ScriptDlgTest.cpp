@@ -406,6 +406,78 @@ TEST_F(ScriptDlgTest, LoadAsksFirstAndOpensTheDialogEvenWhenTheSaveIsCancelled)
     EXPECT_EQ(std::vector<std::wstring>{L"C:\\data\\|*.txt"}, Pairs(editor.m_Script));
 }
 
+TEST_F(ScriptDlgTest, AFailedSaveAsLeavesTheScriptWithTheFileItCameFrom)
+{
+    // Use Script answered No keeps the edits, which no file holds; Cancel answered No
+    // reads the script's own file back, not the one the save could not write.
+    struct Case {
+        int button;
+        int result;
+        int unsavedEdits;
+        std::vector<std::wstring> items;
+    } cases[] = {{IDOK, IDOK, 1, {L"one|1", L"two|1"}}, {IDCANCEL, IDCANCEL, 0, {L"one|1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        MessageBoxes().Clear();
+        LxTest::TempFolder temp;
+        const CString file = temp / L"own.lxs";
+        const CString locked = temp / L"locked.lxs";
+        for (const CString& path : {file, locked}) {
+            CSearchScript saved;
+            AddItem(saved, path == file ? L"one" : L"other", L"1");
+            ASSERT_TRUE(saved.SaveScript(path));
+        }
+        ASSERT_TRUE(SetFileAttributesW(locked, FILE_ATTRIBUTE_READONLY));
+        TestEditor editor;
+        editor.m_Script.m_strFile = file;
+        FileAnswer answer;
+        answer.choices.push_back(locked);
+        editor.onFileDialog = std::ref(answer);
+        bool keptOpen = false;
+        const int result = RunEditor(editor, [&](HWND dialog) {
+            HWND page = editor.m_SearchPage.m_hWnd;
+            SetDlgItemTextW(page, IDC_SCR_SEARCH, L"two");
+            Click(page, IDC_SCR_ADD);
+            MessageBoxes().QueueAnswer(IDYES);
+            Click(dialog, IDC_SCR_SAVE_AS);
+            keptOpen = editor.GetModalResult() == -1 && editor.IsModified();
+            MessageBoxes().QueueAnswer(IDNO);
+            Click(dialog, c.button);
+        });
+        SetFileAttributesW(locked, FILE_ATTRIBUTE_NORMAL);
+        EXPECT_TRUE(keptOpen);
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.unsavedEdits, editor.m_bUnsavedEdits);
+        EXPECT_EQ(file, editor.m_Script.m_strFile);
+        EXPECT_EQ(c.items, Items(editor.m_Script));
+    }
+}
+
+TEST_F(ScriptDlgTest, UseScriptWithoutChangesOrAfterASaveLeavesNoUnsavedEdits)
+{
+    LxTest::TempFolder temp;
+    const CString file = temp / L"saved.lxs";
+    for (bool edit : {false, true}) {
+        SCOPED_TRACE(edit);
+        TestEditor editor;
+        AddItem(editor.m_Script, L"a", L"");
+        FileAnswer answer;
+        answer.choices.push_back(file);
+        editor.onFileDialog = std::ref(answer);
+        const int result = RunEditor(editor, [&](HWND dialog) {
+            if (edit) {
+                HWND page = editor.m_SearchPage.m_hWnd;
+                SetDlgItemTextW(page, IDC_SCR_SEARCH, L"b");
+                Click(page, IDC_SCR_ADD);
+                MessageBoxes().QueueAnswer(IDYES);
+            }
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(IDOK, result);
+        EXPECT_EQ(0, editor.m_bUnsavedEdits);
+    }
+}
+
 TEST_F(ScriptDlgTest, F1InAnyPageOpensTheEditorsHelp)
 {
     TestEditor editor;
@@ -884,6 +956,40 @@ TEST_F(ScriptDlgTest, AdvancedPageRepeatCountAndItsRange)
     }
 }
 
+TEST_F(ScriptDlgTest, AdvancedPageRepeatCountStartsFromEachScriptsOwn)
+{
+    // The count of the script shown before does not stay in the field: a script of
+    // Script Loop 1 or less shows 1, and leaving it so is no change.
+    LxTest::TempFolder temp;
+    const CString once = temp / L"once.lxs";
+    {
+        CSearchScript saved;
+        AddItem(saved, L"b", L"");
+        saved.m_nLoopCount = 0;
+        ASSERT_TRUE(saved.SaveScript(once));
+    }
+    TestEditor editor;
+    AddItem(editor.m_Script, L"a", L"");
+    editor.m_Script.m_nLoopCount = 7;
+    FileAnswer answer;
+    answer.choices.push_back(once);
+    editor.onFileDialog = std::ref(answer);
+    std::wstring before, after;
+    const int result = RunEditor(editor, [&](HWND dialog) {
+        editor.m_pSheet->SetActivePage(2);
+        HWND page = editor.m_AdvancedPage.m_hWnd;
+        before = Text(page, IDC_SCR_REPEAT);
+        Click(dialog, IDC_SCR_LOAD);
+        after = Text(page, IDC_SCR_REPEAT);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(L"7", before);
+    EXPECT_EQ(L"1", after);
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_EQ(0, CountShown(kSaveChanges));
+    EXPECT_EQ(1, editor.m_Script.m_nLoopCount);
+}
+
 TEST_F(ScriptDlgTest, AdvancedPageProgramOptionsAndSubfolders)
 {
     TestEditor editor;
@@ -956,6 +1062,31 @@ TEST_F(ScriptDlgTest, AdvancedPageOptionsGiveTheScriptARecordOfItsOwn)
     EXPECT_EQ(1, CountShown(kSaveChanges));   // the unchecked box counts as a change
 }
 
+TEST_F(ScriptDlgTest, AdvancedPageOptionsEditedOnAnOwnRecordAreAChange)
+{
+    // Only what the script would store counts: the sheet answered OK without an edit
+    // is no change.
+    for (bool edit : {false, true}) {
+        SCOPED_TRACE(edit);
+        MessageBoxes().Clear();
+        TestEditor editor;
+        AddItem(editor.m_Script, L"a", L"");
+        editor.m_Script.m_pOptions = new CSearchOptions;
+        editor.m_Script.m_bNoOwnOptions = 0;
+        editor.onSheet = [&](CPropertySheet& sheet) {
+            if (edit) static_cast<COptSheet&>(sheet).m_SearchPage.m_strZipMask = L"*.jar";
+            return IDOK;
+        };
+        RunEditor(editor, [&](HWND dialog) {
+            editor.m_pSheet->SetActivePage(2);
+            Click(editor.m_AdvancedPage.m_hWnd, IDC_SCR_OPTIONS);
+            MessageBoxes().QueueAnswer(IDNO);
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(edit ? 1 : 0, CountShown(kSaveChanges));
+    }
+}
+
 TEST_F(ScriptDlgTest, EscapeInAPageIsTheEditorsCancel)
 {
     TestEditor editor;
@@ -976,4 +1107,30 @@ TEST_F(ScriptDlgTest, EscapeInAPageIsTheEditorsCancel)
     EXPECT_EQ(1, asked);
     EXPECT_TRUE(sheetAlive);
     EXPECT_EQ(IDCANCEL, result);
+}
+
+TEST_F(ScriptDlgTest, SaveAsWarnsOfATextHoldingASectionHeader)
+{
+    LxTest::TempFolder temp;
+    const CString path = temp / L"ini.lxs";
+    TestEditor editor;
+    AddItem(editor.m_Script, L"plain", L"text");
+    AddItem(editor.m_Script, L"[Replace]", L"[Changed]");  // a search of INI files
+    FileAnswer answer;
+    answer.choices = {path, path};
+    editor.onFileDialog = std::ref(answer);
+    std::vector<CString> shown;
+    RunEditor(editor, [&](HWND dialog) {
+        MessageBoxes().QueueAnswer(IDNO);
+        Click(dialog, IDC_SCR_SAVE_AS);
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));  // not saved
+        MessageBoxes().QueueAnswer(IDYES);
+        Click(dialog, IDC_SCR_SAVE_AS);
+        for (const auto& box : MessageBoxes().Shown()) shown.push_back(box.text);
+        Click(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_NE(-1, shown[0].Find(L"search text of item 2 holds \"[Replace\""));
+    EXPECT_FALSE(LxTest::ReadFile(path).empty());
 }

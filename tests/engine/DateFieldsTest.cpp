@@ -1,4 +1,4 @@
-#include "files/DateFields.h"
+#include "engine/DateFields.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -34,6 +34,8 @@ const wchar_t* MatchMonthName(const wchar_t* text, const wchar_t* picture, int& 
 // Parses the text in the user's short-date format and checks the date; on failure
 // shows "Invalid date", "Invalid month", "Invalid day" or "Invalid year".
 BOOL ValidateDateText(CDateFields& fields, const wchar_t* text);
+// The same with the message put into error instead of a box (when error is given).
+BOOL ValidateDateText(CDateFields& fields, const wchar_t* text, CString* error);
 // Reads a time of day by the format (null or empty: the user's time format). On failure
 // "Invalid hour", "Invalid minute" or "Invalid second" goes into error when given,
 // else into a message box.

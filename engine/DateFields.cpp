@@ -1,4 +1,4 @@
-#include "files/DateFields.h"
+#include "engine/DateFields.h"
 #include "framework/LxMessageBox.h"
 #include "resource.h"
 #include <oleauto.h>
@@ -217,8 +217,12 @@ BOOL ParseDateText(CDateFields& fields, const wchar_t* text, const wchar_t* form
     return count == 3;
 }
 
-BOOL ValidateDateText(CDateFields& fields, const wchar_t* text)
+BOOL ValidateDateText(CDateFields& fields, const wchar_t* text, CString* error)
 {
+    auto ShowMessage = [error](unsigned int id) {
+        if (error) error->LoadString(id);
+        else LxMessageBox(id, MB_OK);
+    };
     fields.m_bEndOfDay = 0;
     if (!ParseDateText(fields, text, UserShortDateFormat())) {
         ShowMessage(IDS_INVALID_DATE);
@@ -267,6 +271,11 @@ BOOL ValidateDateText(CDateFields& fields, const wchar_t* text)
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL ValidateDateText(CDateFields& fields, const wchar_t* text)
+{
+    return ValidateDateText(fields, text, nullptr);
 }
 
 BOOL ParseTimeText(const wchar_t* text, unsigned int& hour, unsigned int& minute, unsigned int& second,
