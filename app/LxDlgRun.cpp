@@ -619,7 +619,8 @@ void CLxDlg::ProcessFiles(int replace)
                     skipFile = true;
                     break;
                 }
-                m_FileSnapshot.ReadFromFile(m_strCurrentFile);
+                // By its long-path name: a file named like a device is the file.
+                m_FileSnapshot.ReadFromFile(RunFileOpenName(m_strCurrentFile));
                 const bool again = RunItemPass(report, replace);
                 if (m_bPassWholeFile) m_bSkipRestOfFile = m_nSavedSkipRestOfFile;
                 if (scriptItem) {

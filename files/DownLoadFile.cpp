@@ -123,12 +123,15 @@ public:
             CFileException::Throw(CFileException::diskFull, ERROR_DISK_FULL, target);
     }
 
-    // The content on the disk, the file kept when closed, and closed: it may take the
-    // target's place.
-    void Finish(const CString& target)
+    // The content on the disk, the original's security on it, the file kept when closed,
+    // and closed: it may take the target's place. Kept is the last step before the
+    // rename, so that an end of the process between them is as short as it can be.
+    void Finish(const CString& target, bool exists)
     {
         if (!FlushFileBuffers(m_hFile))
             CFileException::ThrowOsError((long)GetLastError(), target);
+        if (exists)
+            CopySecurity(target, m_strName);
         if (m_bDeletePending && !SetDeleteOnClose(m_hFile, false))
             CFileException::ThrowOsError((long)GetLastError(), target);
         m_bDeletePending = false;
@@ -144,7 +147,6 @@ public:
     void ReplaceTarget(const CString& target, bool exists)
     {
         if (exists) {
-            CopySecurity(target, m_strName);
             if (ReplaceFileW(target, m_strName, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
                              nullptr, nullptr)) {
                 m_strName.Empty();
@@ -172,8 +174,12 @@ private:
         if (need == 0)
             return;
         std::vector<BYTE> sd(need);
-        if (GetFileSecurityW(from, what, (PSECURITY_DESCRIPTOR)sd.data(), need, &need))
-            SetFileSecurityW(to, what, (PSECURITY_DESCRIPTOR)sd.data());
+        if (!GetFileSecurityW(from, what, (PSECURITY_DESCRIPTOR)sd.data(), need, &need))
+            return;
+        // Who may read it first, on its own: giving the file another owner needs a right
+        // the user may not have, and must not cost the file its access list.
+        SetFileSecurityW(to, DACL_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)sd.data());
+        SetFileSecurityW(to, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)sd.data());
     }
 
     void Discard()
@@ -282,7 +288,7 @@ void CDownLoadFile::CopyTo(const wchar_t* targetName)
             break;
         staging.Write(buffer.Data(), got, target);
     }
-    staging.Finish(target);
+    staging.Finish(file, exists);
     staging.ReplaceTarget(file, exists);
 }
 
