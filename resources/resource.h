@@ -510,6 +510,5 @@
 #define IDS_RUN_INVALID_TOUCH_TIME          2983
 #define IDS_RUN_PATH_NOT_FOUND              2984
 #define IDS_RUN_REPORT_INCOMPLETE           2985
-#define IDS_RUN_HARD_LINK_SKIPPED           2986
 #define IDS_RUN_PATTERN_ERROR               2987
 // ---- end of runs without a window ----
