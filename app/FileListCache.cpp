@@ -9,10 +9,45 @@ CString ScriptReferenceFile(const CString& text)
     return text.Mid(prefix.GetLength());
 }
 
+namespace {
+
+bool SameTime(const FILETIME& a, const FILETIME& b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+bool SameFilter(const CFileFilterRecord& a, const CFileFilterRecord& b)
+{
+    return SameTime(a.m_ftMinDate, b.m_ftMinDate) && SameTime(a.m_ftMaxDate, b.m_ftMaxDate) &&
+           a.m_nMinSize == b.m_nMinSize && a.m_nMaxSize == b.m_nMaxSize && a.m_nAttrValue == b.m_nAttrValue &&
+           a.m_nFilterMode == b.m_nFilterMode && a.m_nAttrIgnore == b.m_nAttrIgnore;
+}
+
+}  // namespace
+
+int CFileListCache::Reuse(CFileListBuilder& builder, const CString& mask, const CString& path,
+                          const CSearchOptions& options)
+{
+    return ReuseIf(builder, mask, path, options.m_bSearchSubdirs, &options);
+}
+
 int CFileListCache::Reuse(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders)
+{
+    return ReuseIf(builder, mask, path, subFolders, nullptr);
+}
+
+int CFileListCache::ReuseIf(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders,
+                            const CSearchOptions* options)
 {
     if (!m_bHoldsList) return 0;
     if (mask != m_strMaskKey || path != m_strPathKey || subFolders != m_bSubdirKey) return 0;
+    if (options) {
+        // A list kept without filter and sort cannot say which ones it was made with.
+        if (!m_bFullKey) return 0;
+        if (!SameFilter(options->m_Filter, m_FilterKey) || options->m_nSortKind != m_nSortKindKey ||
+            options->m_bSortAscending != m_bSortAscendingKey)
+            return 0;
+    }
     if (m_ScriptKey.GetPath() && *m_ScriptKey.GetPath()) {
         // The script may have been saved with other pairs since: a new time or size, or
         // a script that is gone, means the folders are walked again.
@@ -31,9 +66,25 @@ int CFileListCache::Reuse(CFileListBuilder& builder, const CString& mask, const 
     return 1;
 }
 
+void CFileListCache::Store(CFileListBuilder& builder, const CString& mask, const CString& path,
+                           const CSearchOptions& options)
+{
+    StoreWith(builder, mask, path, options.m_bSearchSubdirs, &options);
+}
+
 void CFileListCache::Store(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders)
 {
+    StoreWith(builder, mask, path, subFolders, nullptr);
+}
+
+void CFileListCache::StoreWith(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders,
+                               const CSearchOptions* options)
+{
     MoveFrom(builder);
+    m_bFullKey = options ? 1 : 0;
+    m_FilterKey = options ? options->m_Filter : CFileFilterRecord();
+    m_nSortKindKey = options ? options->m_nSortKind : 0;
+    m_bSortAscendingKey = options ? options->m_bSortAscending : 1;
     // A kept list is never walked again, and the run's stop flag dies with the run.
     m_pStop = nullptr;
     m_bHoldsList = 1;
@@ -58,4 +109,8 @@ void CFileListCache::Clear()
     m_strPathKey.Empty();
     m_ScriptKey = CFileData();
     m_bSubdirKey = 0;
+    m_FilterKey = CFileFilterRecord();
+    m_nSortKindKey = 0;
+    m_bSortAscendingKey = 1;
+    m_bFullKey = 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "files/FileListBuilder.h"
 #include "files/FileData.h"
+#include "engine/SearchOptions.h"
 
 class CFileListCache : public CFileListBuilder {
 public:
@@ -12,8 +13,15 @@ public:
     // Moves the kept list into builder when mask, path and subfolder setting are those
     // it was built from (exact texts) and a script the path names is unchanged; 1 then,
     // else 0 (builder untouched). The key stays; the list is gone until the next Store.
-    int Reuse(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders);
+    // The key holds, besides the two texts, what else decides which files a walk lists
+    // and in which order: the options' subfolder setting, exclude filter, sort kind and
+    // direction. A changed date or size filter walks again.
+    int Reuse(CFileListBuilder& builder, const CString& mask, const CString& path, const CSearchOptions& options);
     // Takes builder's list over (builder is left empty) with its key.
+    void Store(CFileListBuilder& builder, const CString& mask, const CString& path, const CSearchOptions& options);
+    // The older key of the texts and the subfolder setting alone: the filter and the sort
+    // are taken as unchanged. Kept only until every caller passes the options record.
+    int Reuse(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders);
     void Store(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders);
     // Empties the list and the key.
     void Clear();
@@ -25,6 +33,17 @@ public:
     CString m_strPathKey;    // Path field text of that run
     CFileData m_ScriptKey;   // snapshot of the script the path named, else an empty path
     int m_bSubdirKey = 0;    // the run's subfolder setting
+    CFileFilterRecord m_FilterKey;   // the run's exclude filter
+    int m_nSortKindKey = 0;          // the run's sort kind and direction
+    int m_bSortAscendingKey = 1;
+    // 0 when the list was stored by the older key without filter and sort.
+    int m_bFullKey = 0;
+
+private:
+    int ReuseIf(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders,
+                const CSearchOptions* options);
+    void StoreWith(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders,
+                   const CSearchOptions* options);
 };
 
 // The script file a field text names ("Use Script file: " and a name), else empty.

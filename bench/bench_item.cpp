@@ -55,7 +55,7 @@ int main()
         WideToNarrow(CString(data.c_str()), bytes, TE_ANSI);
         const int n = bytes.GetLength();
         bytes.Append("\0\0\0\0", 4);
-        int lastBreak = 0, lines = 0;
+        int64_t lastBreak = 0, lines = 0;
         const int end = searcher->Search(bytes.GetData(), n, n, 0, 0, &lastBreak, &lines, true);
         double t3 = Now();
         std::printf("%5d   %10.3f   %8.1f   %9.1f   %s\n", words, (t1 - t0) * 1000 / 20, (t2 - t1) * 1000,

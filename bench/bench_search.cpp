@@ -61,9 +61,10 @@ template <class S> void Run(const char* label, S& s, std::vector<char>& buf, int
 {
     double best = 1e9;
     long long hits = 0;
-    int lines = 0;
+    int64_t lines = 0;
     for (int r = 0; r < repeats; ++r) {
-        int pos = 0, lastBreak = 0;
+        int pos = 0;
+        int64_t lastBreak = 0;
         lines = 0;
         hits = 0;
         s.ResetCounters(true);
@@ -78,7 +79,7 @@ template <class S> void Run(const char* label, S& s, std::vector<char>& buf, int
         double dt = Now() - t0;
         if (dt < best) best = dt;
     }
-    printf("  %-34s %9.0f MB/s  %8lld hits  %8d lines\n", label, n / best / 1e6, hits, lines);
+    printf("  %-34s %9.0f MB/s  %8lld hits  %8lld lines\n", label, n / best / 1e6, hits, (long long)lines);
 }
 
 // Long patterns, as an item that ignores whitespace makes of a text of many words:
@@ -120,7 +121,7 @@ void LongPatterns()
             const int n = (int)buf.size() - 4;
             double best = 1e9;
             for (int r = 0; r < 3; ++r) {
-                int lastBreak = 0, lines = 0;
+                int64_t lastBreak = 0, lines = 0;
                 double t0 = Now();
                 int e = s->Search(buf.data(), n, n, 0, 0, &lastBreak, &lines, true);
                 double dt = Now() - t0;

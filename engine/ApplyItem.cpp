@@ -143,7 +143,7 @@ struct SearchedBytes {
             for (int i = 0; i <= n; ++i) unitStart[(size_t)i] = 2 * i;
             return;
         }
-        const UINT cp = encoding == TE_UTF8 ? CP_UTF8 : (UINT)g_CodePage;
+        const UINT cp = encoding == TE_UTF8 ? CP_UTF8 : (UINT)ConfiguredAnsiCodePage();
         std::string& b = bytes.Str();
         b.clear();
         b.reserve((size_t)n + 16);
@@ -261,7 +261,7 @@ void CSearchItem::ReplaceAllInText(int encoding, CString& text, int* counter, in
 
             CByteString replaceBytes;
             CString replacement;
-            int lastBreak = 0, lines = 0;
+            int64_t lastBreak = 0, lines = 0;
             int pos = 0;
             int emptyAt = -1;
             while (pos < total) {

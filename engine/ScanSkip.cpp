@@ -472,10 +472,10 @@ inline int SumBytes(__m128i acc)
 }  // namespace
 
 void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bool endsFile,
-                      int fileOffset, int* lastBreak, int* lineCount)
+                      int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount)
 {
     if (to > valid) to = valid;
-    long long minPos = (long long)*lastBreak - fileOffset + 1;
+    const int64_t minPos = *lastBreak - fileOffset + 1;
     int i = from;
     if (minPos > i) i = minPos > to ? to : (int)minPos;
     if (i < 0) i = 0;
@@ -505,11 +505,11 @@ void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bo
 }
 
 void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, bool endsFile,
-                       int fileOffset, int* lastBreak, int* lineCount)
+                       int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount)
 {
     valid &= ~1;
     if (to > valid) to = valid;
-    long long minPos = (long long)*lastBreak - fileOffset + 1;
+    const int64_t minPos = *lastBreak - fileOffset + 1;
     int i = from;
     if (minPos > i) i = minPos > to ? to : (int)minPos;
     if (i < 0) i = 0;

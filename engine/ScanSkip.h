@@ -92,6 +92,6 @@ private:
 // valid is the number of real bytes of the data; a CR as the last character is a
 // break only when the data ends the file (its next character is still to be read).
 void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bool endsFile,
-                      int fileOffset, int* lastBreak, int* lineCount);
+                      int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount);
 void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, bool endsFile,
-                       int fileOffset, int* lastBreak, int* lineCount);
+                       int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount);

@@ -269,6 +269,7 @@ CSearchOptions& CSearchOptions::operator=(const CSearchOptions& other)
     m_nBufferSize = other.m_nBufferSize;
     m_nBuffersToProcess = other.m_nBuffersToProcess;
     m_strZipMask = other.m_strZipMask;
+    m_Corrections.Copy(other.m_Corrections);
     return *this;
 }
 
@@ -311,22 +312,79 @@ void CSearchOptions::SetDefaults()
 
 // ---- limits ----
 
-void CSearchOptions::ApplyLimits()
+void CSearchOptions::ApplyLimits(CStringArray* corrections)
 {
-    uint32_t least = m_nBuffersToProcess != 0 ? 1024u : 32768u;
-    if (m_nBufferSize < least) m_nBufferSize = least;
+    auto corrected = [corrections](const wchar_t* key, const CString& was, const CString& now) {
+        if (!corrections) return;
+        CString format;
+        if (!format.LoadString(IDS_OPTION_CORRECTED) || format.IsEmpty())
+            format = L"Option \"%s\" = %s is out of range: %s is used";
+        CString text;
+        text.Format(format, key, was.GetString(), now.GetString());
+        corrections->Add(text);
+    };
+    auto number = [](int64_t v) {
+        CString t;
+        t.Format(L"%I64d", v);
+        return t;
+    };
+    // An int value outside low..high becomes the given replacement.
+    auto range = [&](const wchar_t* key, int& value, int low, int high, int replacement) {
+        if (value >= low && value <= high) return;
+        const CString was = number(value);
+        value = replacement;
+        corrected(key, was, number(value));
+    };
+
+    const uint32_t least = m_nBuffersToProcess != 0 ? 1024u : 32768u;
+    if (m_nBufferSize < least || m_nBufferSize > kMaxBufferSize) {
+        const CString was = number(m_nBufferSize);
+        m_nBufferSize = m_nBufferSize < least ? least : kMaxBufferSize;
+        corrected(L"Buffer Size", was, number(m_nBufferSize));
+    }
+    // Below the options page's least a repeat count silently finds less ("x+" with 0
+    // finds nothing); a negative one is left to the next rule.
+    if (m_nMaxRegExpr >= 0 && m_nMaxRegExpr < kMinMaxRegExpr) {
+        const CString was = number(m_nMaxRegExpr);
+        m_nMaxRegExpr = kMinMaxRegExpr;
+        corrected(L"Max Reg Expr", was, number(m_nMaxRegExpr));
+    }
     // Unsigned on purpose: a negative count becomes half the buffer too.
-    if ((uint32_t)m_nMaxRegExpr > m_nBufferSize / 2) m_nMaxRegExpr = (int)(m_nBufferSize / 2);
+    if ((uint32_t)m_nMaxRegExpr > m_nBufferSize / 2) {
+        const CString was = number(m_nMaxRegExpr);
+        m_nMaxRegExpr = (int)(m_nBufferSize / 2);
+        corrected(L"Max Reg Expr", was, number(m_nMaxRegExpr));
+    }
+    // 0 or less gave empty hit texts, a huge value whole buffers in every line.
+    range(L"Max Display Chars", m_nMaxDisplayChars, kMinDisplayChars, kMaxDisplayChars,
+          ClampMaxDisplayChars(m_nMaxDisplayChars));
+    range(L"Prompt_flag", m_nPromptMode, 0, 2, 0);
+    range(L"Replace Processing", m_nReplaceProcessing, 0, 2, 0);
+    range(L"Sort File Names", m_nSortKind, 0, 5, 0);
     // The prefixes are printf formats that scripts and the registry can set: only a
     // format with exactly one integer conversion is safe to hand to printf.
-    if (!IsSafePrefixFormat(m_strLinePrefix)) m_strLinePrefix = DefaultLinePrefix();
-    if (!IsSafePrefixFormat(m_strBinaryPrefix)) m_strBinaryPrefix = DefaultBinaryPrefix();
+    if (!IsSafePrefixFormat(m_strLinePrefix)) {
+        const CString was = m_strLinePrefix;
+        m_strLinePrefix = DefaultLinePrefix();
+        corrected(L"Line Prefix", was, m_strLinePrefix);
+    }
+    if (!IsSafePrefixFormat(m_strBinaryPrefix)) {
+        const CString was = m_strBinaryPrefix;
+        m_strBinaryPrefix = DefaultBinaryPrefix();
+        corrected(L"Binary Prefix", was, m_strBinaryPrefix);
+    }
+}
+
+int CSearchOptions::ClampMaxDisplayChars(int value)
+{
+    return value < kMinDisplayChars ? kMinDisplayChars : value > kMaxDisplayChars ? kMaxDisplayChars : value;
 }
 
 // ---- profile ----
 
 bool CSearchOptions::LoadFromProfile()
 {
+    m_Corrections.RemoveAll();
     m_bSearchSubdirs = ProfileInt(kFlags, L"Search_subdir", m_bSearchSubdirs);
     m_nPromptMode = ProfileInt(kFlags, L"Prompt_flag", m_nPromptMode);
     m_nMaxDisplayChars = ProfileInt(kFlags, L"Max Display Chars", m_nMaxDisplayChars);
@@ -350,7 +408,6 @@ bool CSearchOptions::LoadFromProfile()
     m_bProcessBinaryFiles = ProfileInt(kFlags, L"Process Binary Files", m_bProcessBinaryFiles);
     m_nBufferSize = LxGetApp()->GetProfileInt(kFlags, L"Buffer Size", (int)m_nBufferSize);
     m_nBuffersToProcess = LxGetApp()->GetProfileInt(kFlags, L"Num Buffers To Process", (int)m_nBuffersToProcess);
-    ApplyLimits();
 
     m_Filter.m_nFilterMode = ProfileInt(kOptions, L"Reverse Filters", m_Filter.m_nFilterMode);
     ProfileBinary8(L"Min Size Filter", m_Filter.m_nMinSize);
@@ -366,6 +423,9 @@ bool CSearchOptions::LoadFromProfile()
     m_bSortAscending = ProfileInt(kOptions, L"Sort Ascending", m_bSortAscending);
     m_bAppendOutput = ProfileInt(kOptions, L"Append to output file", m_bAppendOutput);
     m_strZipMask = LxGetApp()->GetProfileString(kFlags, L"ZIP Mask", kDefaultZipMask);
+    // The clamps come after every value was read, so that the sort and the other values
+    // read after the buffer's are brought into range too.
+    ApplyLimits(&m_Corrections);
     return true;
 }
 
@@ -586,7 +646,7 @@ bool CSearchOptions::ParseText(const wchar_t* text)
         }
     }
     bool progressed = p != text;
-    ApplyLimits();
+    ApplyLimits(&m_Corrections);
     return progressed;
 }
 

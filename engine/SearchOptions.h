@@ -4,6 +4,7 @@
 // of a script's "[Options]" block.
 #pragma once
 #include "framework/LxString.h"
+#include "framework/LxArray.h"
 #include "engine/EngineGlobals.h"
 #include <cstdint>
 
@@ -47,9 +48,25 @@ public:
     // The key=value lines that Save writes into a script, as wide text.
     CString BuildOptionsText() const;
 
-    // Buffer Size at least 32768 (1024 with Num Buffers To Process); Max Reg Expr,
-    // taken as unsigned, at most half the buffer size; unsafe prefixes replaced.
-    void ApplyLimits();
+    // Brings every value into its range: Buffer Size at least 32768 (1024 with Num
+    // Buffers To Process) and at most kMaxBufferSize; Max Reg Expr at least 50 and,
+    // taken as unsigned, at most half the buffer size; Max Display Chars 128..4096; Prompt_flag and Replace
+    // Processing 0..2 and Sort File Names 0..5 (else 0); unsafe prefixes replaced by the
+    // defaults. Each value corrected adds one text to corrections (when given), which a
+    // caller can show or write into a report.
+    void ApplyLimits(CStringArray* corrections = nullptr);
+    // Largest read buffer: beyond it a larger buffer only costs memory.
+    static constexpr uint32_t kMaxBufferSize = 16u * 1024 * 1024;
+    static constexpr int kMinMaxRegExpr = 50;
+    static constexpr int kMinDisplayChars = 128;
+    static constexpr int kMaxDisplayChars = 4096;
+    // Max Display Chars brought into 128..4096 (for copies kept outside the record).
+    static int ClampMaxDisplayChars(int value);
+
+    // What the clamps corrected in the loads of this record: LoadFromProfile starts the
+    // list anew, ParseText adds to it (a script's record starts as a copy of its
+    // template, whose corrections it keeps). One text per value, as in ApplyLimits.
+    CStringArray m_Corrections;
 
     // The hit-line prefixes, formatted with a 64-bit line number or file offset. A
     // prefix that is not a safe format (see IsSafePrefixFormat) gives the default's text.

@@ -268,7 +268,8 @@ void CPatternSearcherT<D, Node, RNode>::ChainText(CByteString& out) const
 // Search
 
 template <class D, class Node, class RNode>
-void CPatternSearcherT<D, Node, RNode>::CountBreaks(int from, int to, int fileOffset, int* lastBreak, int* lineCount) const
+void CPatternSearcherT<D, Node, RNode>::CountBreaks(int from, int to, int64_t fileOffset, int64_t* lastBreak,
+                                                    int64_t* lineCount) const
 {
     if (to <= from) return;
     if constexpr (kCharBytes == 1)
@@ -311,7 +312,7 @@ bool CPatternSearcherT<D, Node, RNode>::CheckSubSearchers()
         D* sub = static_cast<D*>(m_SubSearchers[i]);
         sub->m_pEmptyAt = nullptr;  // each text is a search of its own
         sub->m_nEmptyFileAt = -1;
-        int lastBreak = 0, lines = 0;
+        int64_t lastBreak = 0, lines = 0;
         int r = sub->Search(m_SubText.GetData(), len, len, 0, 0, &lastBreak, &lines, true);
         ok = sub->m_bPositive ? r >= 0 : r < 0;
     }
@@ -322,7 +323,7 @@ bool CPatternSearcherT<D, Node, RNode>::CheckSubSearchers()
 }
 
 template <class D, class Node, class RNode>
-bool CPatternSearcherT<D, Node, RNode>::Accept(int searched, int fileOffset, bool atFileStart, bool endsFile,
+bool CPatternSearcherT<D, Node, RNode>::Accept(int searched, int64_t fileOffset, bool atFileStart, bool endsFile,
                                                   Acceptance& out)
 {
     // The placed nodes must lie end to end and have taken something.
@@ -368,14 +369,15 @@ bool CPatternSearcherT<D, Node, RNode>::Accept(int searched, int fileOffset, boo
 }
 
 template <class D, class Node, class RNode>
-int CPatternSearcherT<D, Node, RNode>::Search(char* dataIn, int bytesLeft, int bufferLength, int bufferFileOffset,
-                                              int dataOffset, int* lastLineBreak, int* lineCount, bool dataEndsFile)
+int CPatternSearcherT<D, Node, RNode>::Search(char* dataIn, int bytesLeft, int bufferLength, int64_t bufferFileOffset,
+                                              int dataOffset, int64_t* lastLineBreak, int64_t* lineCount,
+                                              bool dataEndsFile)
 {
     (void)bufferLength;
     constexpr int step = kCharBytes;
     unsigned char* data = (unsigned char*)dataIn;
     const int n = bytesLeft > 0 ? bytesLeft : 0;
-    const int F = bufferFileOffset + dataOffset;
+    const int64_t F = bufferFileOffset + dataOffset;
     ResetMatchState();
     m_pData = data;
     m_nLength = n;
@@ -500,12 +502,12 @@ int CPatternSearcherT<D, Node, RNode>::Search(char* dataIn, int bytesLeft, int b
             int finalEnd = E - lastBytes;
             if (headAnchor && m_pLast == m_pHead) finalEnd = m_pHead->m_cWrittenOp == '$' ? S : S + headBytes;
             if (finalEnd > n) finalEnd = n;
-            if (total == 0 && m_pEmptyAt == data + finalEnd && m_nEmptyFileAt == (long long)F + finalEnd) {
+            if (total == 0 && m_pEmptyAt == data + finalEnd && m_nEmptyFileAt == F + finalEnd) {
                 placed = false;  // the same empty match again: go on scanning
             } else {
                 if (total == 0) {
                     m_pEmptyAt = data + finalEnd;
-                    m_nEmptyFileAt = (long long)F + finalEnd;
+                    m_nEmptyFileAt = F + finalEnd;
                 }
                 if (headAnchor) {
                     S += headBytes;
@@ -544,7 +546,7 @@ int CPatternSearcherT<D, Node, RNode>::Search(char* dataIn, int bytesLeft, int b
         }
 
         const int G0 = g_ScanStart;
-        const int linesBefore = *lineCount, breakBefore = *lastLineBreak;
+        const int64_t linesBefore = *lineCount, breakBefore = *lastLineBreak;
         AdvanceScan(this, R, searched);
         CountBreaks(G0, g_ScanStart, F, lastLineBreak, lineCount);
         m_bReady = 0;

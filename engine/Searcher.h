@@ -9,6 +9,7 @@
 #include "engine/ReplaceExpression.h"
 #include "engine/ScanSkip.h"
 #include "framework/LxArray.h"
+#include <cstdint>
 
 class CSearcher {
 public:
@@ -28,8 +29,23 @@ public:
     // searched); only then is its end the end of the text for a final '$' or '$$', and
     // a CR as its last character a line break. Search may write one line feed into the
     // two bytes of room the caller keeps after the data.
-    virtual int Search(char* data, int bytesLeft, int bufferLength, int bufferFileOffset, int dataOffset,
-                       int* lastLineBreak, int* lineCount, bool dataEndsFile) = 0;
+    // File offsets, the last line break and the line count are 64-bit: files and line
+    // counts past 2^31 are searched like any other.
+    virtual int Search(char* data, int bytesLeft, int bufferLength, int64_t bufferFileOffset, int dataOffset,
+                       int64_t* lastLineBreak, int64_t* lineCount, bool dataEndsFile) = 0;
+    // For a caller that still keeps 32-bit counters: the same search, its counters
+    // carried through 64-bit ones. Right only while the file offset and the line count
+    // stay below 2^31; callers move to the 64-bit form and this one goes.
+    int Search(char* data, int bytesLeft, int bufferLength, int bufferFileOffset, int dataOffset, int* lastLineBreak,
+               int* lineCount, bool dataEndsFile)
+    {
+        int64_t lastBreak = *lastLineBreak, lines = *lineCount;
+        const int end = Search(data, bytesLeft, bufferLength, (int64_t)bufferFileOffset, dataOffset, &lastBreak, &lines,
+                               dataEndsFile);
+        *lastLineBreak = (int)lastBreak;
+        *lineCount = (int)lines;
+        return end;
+    }
     // Before each file: the replace counters go back to their start values when reset.
     virtual void ResetCounters(bool reset) = 0;
     // Upper bound of a match's length in bytes, at most 10240.
@@ -50,8 +66,9 @@ public:
     CPatternSearcherT(const CPatternSearcherT&) = delete;
     CPatternSearcherT& operator=(const CPatternSearcherT&) = delete;
 
-    int Search(char* data, int bytesLeft, int bufferLength, int bufferFileOffset, int dataOffset,
-               int* lastLineBreak, int* lineCount, bool dataEndsFile) override;
+    using CSearcher::Search;
+    int Search(char* data, int bytesLeft, int bufferLength, int64_t bufferFileOffset, int dataOffset,
+               int64_t* lastLineBreak, int64_t* lineCount, bool dataEndsFile) override;
     void ResetCounters(bool reset) override;
     int MaxMatchLength() override;
     int IsPositive() override { return m_bPositive; }
@@ -92,14 +109,14 @@ private:
         int start = 0;
         int end = 0;
     };
-    bool Accept(int searched, int fileOffset, bool atFileStart, bool endsFile, Acceptance& out);
+    bool Accept(int searched, int64_t fileOffset, bool atFileStart, bool endsFile, Acceptance& out);
     bool CheckSubSearchers();
     void SplitConditionGroups(String& pattern, CString& firstError);
     void AddSubSearcher(const String& piece, int positive, CString& firstError);
     void FreeCompiled();
     long long ChainBound() const;
     void SetCaretForm(bool fileStart);
-    void CountBreaks(int from, int to, int fileOffset, int* lastBreak, int* lineCount) const;
+    void CountBreaks(int from, int to, int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount) const;
 
     // Skip tables for the fast scan of the chain's nodes.
     CScanSkipSet m_Skips;

@@ -1,14 +1,50 @@
 #include "engine/TextHelpers.h"
 #include "engine/EngineGlobals.h"
+#include "resource.h"
 #include <cstring>
 #include <cwchar>
+
+int EffectiveCodePage(int codePage)
+{
+    if (codePage == 0) return 0;
+    if (codePage < 0 || codePage > 0xFFFF || !::IsValidCodePage((UINT)codePage)) return 0;
+    // Some valid pages (UTF-16, UTF-32) are no byte encoding that the conversions take.
+    wchar_t unit[2];
+    return ::MultiByteToWideChar((UINT)codePage, 0, "a", 1, unit, 2) == 1 ? codePage : 0;
+}
+
+int ConfiguredAnsiCodePage()
+{
+    // A page this system cannot convert with would turn every text empty: it reads as
+    // the system's ANSI page. Checked once per value, not per conversion.
+    static int checked = 0, effective = 0;
+    if (g_CodePage != checked) {
+        checked = g_CodePage;
+        effective = EffectiveCodePage(g_CodePage);
+    }
+    return effective;
+}
+
+int CheckCodePage(int codePage, CStringArray* corrections)
+{
+    const int effective = EffectiveCodePage(codePage);
+    if (effective != codePage && corrections) {
+        CString format;
+        if (!format.LoadString(IDS_CODE_PAGE_CORRECTED) || format.IsEmpty())
+            format = L"ASCII Code Page %d is not a code page of this system: the system's ANSI code page is used";
+        CString text;
+        text.Format(format, codePage);
+        corrections->Add(text);
+    }
+    return effective;
+}
 
 namespace {
 
 int CodePageOf(int encoding)
 {
     // Binary and unknown encodings read like ANSI; 0 in g_CodePage means CP_ACP itself.
-    return encoding == TE_UTF8 ? CP_UTF8 : g_CodePage;
+    return encoding == TE_UTF8 ? CP_UTF8 : ConfiguredAnsiCodePage();
 }
 
 inline bool IsSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }

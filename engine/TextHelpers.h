@@ -9,6 +9,16 @@
 #pragma once
 #include "framework/LxString.h"
 #include "framework/ByteString.h"
+#include "framework/LxArray.h"
+
+// The "ASCII Code Page" setting (g_CodePage): 0 stands for the system's ANSI page.
+// EffectiveCodePage gives the page itself when this system converts byte text with it,
+// else 0. CheckCodePage does the same for a value just read from the profile and adds a
+// text that says so to corrections (when given) when the page was replaced.
+int EffectiveCodePage(int codePage);
+// EffectiveCodePage of g_CodePage, worked out again only when g_CodePage changed.
+int ConfiguredAnsiCodePage();
+int CheckCodePage(int codePage, CStringArray* corrections);
 
 // --- Conversions (never fail: unmappable characters become the code page's default
 // character, invalid bytes are replaced by the platform) ---

@@ -381,7 +381,7 @@ void CFileListBuilder::ShowStatus(CWnd* pStatus)
         m_strStatusFormat = LoadText(IDS_FOUND_FILES_IN_DIRS, L"Found <NUMFILES> files in <NUMDIRS> directories");
     CString text = m_strStatusFormat;
     CString number;
-    number.Format(L"%ld", (long)m_Files.m_nEntries);
+    number.Format(L"%I64d", m_Files.m_nEntries);
     text.Replace(L"<NUMFILES>", number);
     number.Format(L"%ld", (long)m_nFolders);
     text.Replace(L"<NUMDIRS>", number);

@@ -118,21 +118,29 @@ bool ReadLocalRecord(FILE* f, CZipListEntry**& tail)
     e->m_pszName[e->m_nNameLength] = 0;
     if (!ReadOwnedBytes(f, extraLength, e->m_pLocalExtra)) return false;
     e->m_nLocalExtraLength = extraLength;
+    const bool zip64 =
+        ApplyZip64Sizes(e->m_pLocalExtra, extraLength, &e->m_nUncompressedSize, &e->m_nCompressedSize) != 0;
 
     int64_t dataStart = _ftelli64(f);
     if (dataStart < 0) return false;
     if (e->m_nFlags & 8) {
-        unsigned char d[16];
+        unsigned char d[24];
         if (e->m_nCompressedSize != 0) {
-            if (_fseeki64(f, dataStart + e->m_nCompressedSize, SEEK_SET) != 0) return false;
-            if (!ReadExact(f, d, 16) || Get32(d) != kDescriptorSig) return false;
+            // A ZIP64 member's descriptor holds 8-byte sizes.
+            if (_fseeki64(f, dataStart + (int64_t)e->m_nCompressedSize, SEEK_SET) != 0) return false;
+            if (!ReadExact(f, d, zip64 ? 24 : 16) || Get32(d) != kDescriptorSig) return false;
         } else if (!FindDescriptorByScan(f, dataStart, d)) {
             return false;
         }
         e->m_nCrc = Get32(d + 4);
-        e->m_nCompressedSize = Get32(d + 8);
-        e->m_nUncompressedSize = Get32(d + 12);
-    } else if (_fseeki64(f, dataStart + e->m_nCompressedSize, SEEK_SET) != 0) {
+        if (zip64 && e->m_nCompressedSize != 0) {
+            e->m_nCompressedSize = Get32(d + 8) | ((uint64_t)Get32(d + 12) << 32);
+            e->m_nUncompressedSize = Get32(d + 16) | ((uint64_t)Get32(d + 20) << 32);
+        } else {
+            e->m_nCompressedSize = Get32(d + 8);
+            e->m_nUncompressedSize = Get32(d + 12);
+        }
+    } else if (_fseeki64(f, dataStart + (int64_t)e->m_nCompressedSize, SEEK_SET) != 0) {
         return false;
     }
     return true;
@@ -205,9 +213,10 @@ bool MemberExcluded(const CZipListEntry& e, const CFileFilterRecord& filter)
         test.m_ftMinDate = FILETIME{0, 0};
         test.m_ftMaxDate = FILETIME{0, 0};
     }
-    // Sizes are unsigned 32-bit in the archive: a member of 2 GiB or more is large,
-    // not negative.
-    data.nFileSizeLow = e.m_nUncompressedSize;
+    // Sizes are unsigned in the archive (32-bit, or 64-bit from a ZIP64 block): a member
+    // of 2 GiB or more is large, not negative.
+    data.nFileSizeLow = (DWORD)e.m_nUncompressedSize;
+    data.nFileSizeHigh = (DWORD)(e.m_nUncompressedSize >> 32);
     return test.IsFileExcluded(data) != 0;
 }
 
@@ -329,6 +338,33 @@ int ListZipArchive(CFileListBuilder* pBuilder, const CString& archivePath,
     pBuilder->m_Files.m_nPos = 0;
     pBuilder->m_Files.m_nLastStart = 0;
     return 1;
+}
+
+int ApplyZip64Sizes(const unsigned char* extra, unsigned int length, uint64_t* pUncompressed,
+                    uint64_t* pCompressed)
+{
+    if (!extra) return 0;
+    unsigned int pos = 0;
+    while (pos + 4 <= length) {
+        const unsigned int tag = Get16(extra + pos);
+        const unsigned int size = Get16(extra + pos + 2);
+        if (pos + 4 + size > length) return 0;
+        if (tag == 0x0001) {
+            const unsigned char* p = extra + pos + 4;
+            unsigned int left = size;
+            auto take = [&](uint64_t* value) {
+                if (*value != 0xFFFFFFFFu || left < 8) return;
+                *value = Get32(p) | ((uint64_t)Get32(p + 4) << 32);
+                p += 8;
+                left -= 8;
+            };
+            take(pUncompressed);
+            take(pCompressed);
+            return 1;
+        }
+        pos += 4 + size;
+    }
+    return 0;
 }
 
 void DecodeZipName(const char* bytes, size_t length, uint16_t flags, CString& out)

@@ -14,7 +14,8 @@ class CFileFilterRecord;
 struct CZipListEntry {
     char* m_pszName = nullptr;          // owned, NUL-terminated, as stored
     uint32_t m_nDosDateTime = 0;        // MS-DOS time (low half) and date (high half)
-    uint32_t m_nUncompressedSize = 0;
+    // 64-bit: a member of 4 GiB or more gives its sizes in the ZIP64 extra block.
+    uint64_t m_nUncompressedSize = 0;
     unsigned char* m_pLocalExtra = nullptr;    // owned; null when empty
     unsigned int m_nLocalExtraLength = 0;
     // The central record's extra field; the same block as m_pLocalExtra when both are
@@ -26,7 +27,7 @@ struct CZipListEntry {
     uint16_t m_nFlags = 0;
     uint16_t m_nMethod = 0;
     uint32_t m_nCrc = 0;
-    uint32_t m_nCompressedSize = 0;
+    uint64_t m_nCompressedSize = 0;
     uint16_t m_nNameLength = 0;
     uint16_t m_nVersionMadeBy = 0;
     uint32_t m_nExternalAttributes = 0;
@@ -66,6 +67,11 @@ int FindUnixExtraTimes(const unsigned char* extra, unsigned int length, uint32_t
 // Seconds since 1970 UTC as an MS-DOS date and time in local time: an odd second becomes
 // the next even one, years after 2035 become 2035, years before 1980 give 1980-01-01.
 uint32_t UnixTimeToDosDateTime(int64_t seconds);
+// The ZIP64 extra block (tag 0x0001) holds, in this order, the 64-bit uncompressed and
+// compressed sizes whose 32-bit header fields are 0xFFFFFFFF. Replaces those of the two
+// sizes that the block gives; 1 when a block was found, else 0 (sizes unchanged).
+int ApplyZip64Sizes(const unsigned char* extra, unsigned int length, uint64_t* pUncompressed,
+                    uint64_t* pCompressed);
 // MS-DOS date (high half) and time (low half); a year outside 1980 to 2035 gives
 // 1980-01-01 00:00:00.
 uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second);

@@ -116,6 +116,8 @@
 #define IDS_LOCAL_HARD_DRIVES       3032
 #define IDS_EXPR_TEXT_AFTER_PAREN   3090
 #define IDS_EXPR_TOO_DEEP           3091
+#define IDS_OPTION_CORRECTED        3092
+#define IDS_CODE_PAGE_CORRECTED     3093
 #define IDS_INVALID_DATE            3140
 #define IDS_INVALID_MONTH           3141
 #define IDS_INVALID_DAY             3142

@@ -25,8 +25,9 @@ public:
     int64_t m_nColumn = 0;
     // Byte offset in the file of a binary hit; 0 for a text hit.
     int64_t m_nFileOffset = 0;
-    // 1-based line of a text hit; 0 for a binary hit.
-    int m_nLineNumber = 0;
+    // 1-based line of a text hit; 0 for a binary hit. 64-bit: a file can hold more
+    // than 2^31 lines.
+    int64_t m_nLineNumber = 0;
     // What the run recorded for the hit; its count is the length the hex editor selects.
     CByteString m_FoundBytes;
     // TextEncoding of the file, handed on without interpretation.

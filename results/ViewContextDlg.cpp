@@ -221,7 +221,7 @@ int CFileEdDlg::LinesPerWindow() const
 void CFileEdDlg::ComputeLineWindow()
 {
     const int n = g_NumDetailEntries > 0 ? g_NumDetailEntries : 0;
-    m_nFirstLine = std::max(1, m_nHitLine - n);
+    m_nFirstLine = std::max<int64_t>(1, m_nHitLine - n);
     m_nLastLine = m_nFirstLine + 2 * n;
     m_bAtEnd = 0;
 }
@@ -635,7 +635,7 @@ void CFileEdDlg::ShowPage(CFile& file)
     const bool cut = m_nStart + m_nShownBytes < m_nEnd;
     if (m_nHitPos >= 0 && m_nHitPos >= m_nStart && m_nHitPos <= m_nEnd && m_nHitLine >= m_nFirstLine &&
         !(cut && m_nHitPos >= m_nStart + m_nShownBytes)) {
-        const int lineIndex = std::max(0, m_Text.LineIndex(m_nHitLine - m_nFirstLine));
+        const int lineIndex = std::max(0, m_Text.LineIndex((int)(m_nHitLine - m_nFirstLine)));
         const int start = lineIndex + m_nColumnChars;
         m_Text.m_Selection = CHARRANGE{start, start + m_nFoundChars};
         m_Text.SetSel(start, start + m_nFoundChars);
@@ -650,7 +650,7 @@ void CFileEdDlg::ShowPage(CFile& file)
     }
 
     CString label;
-    label.Format(L" (&lines %ld-%ld)", (long)m_nFirstLine, (long)m_nLastLine);
+    label.Format(L" (&lines %I64d-%I64d)", m_nFirstLine, m_nLastLine);
     // The label's own "&" marks its key; those of the path are shown as they are.
     CString shownPath(m_strPath);
     shownPath.Replace(L"&", L"&&");
@@ -673,8 +673,8 @@ BOOL CFileEdDlg::FindWindowStartBackward()
         const unsigned int units = got / cs;
         // The window's lines end at the break before the old first line; the break
         // before the new first line is the window's line count-th one back.
-        const int wanted = m_nLastLine - m_nFirstLine + 1;
-        int seen = 0;
+        const int64_t wanted = m_nLastLine - m_nFirstLine + 1;
+        int64_t seen = 0;
         int64_t newStart = -1;
         for (unsigned int i = units; i-- > 0;) {
             if (UnitAt(m_Buffer.data(), i) == (unsigned int)m_chBreak && ++seen == wanted) {
@@ -718,9 +718,8 @@ void CFileEdDlg::ScrollToHitColumn(int lineIndex)
 
 struct CFileEdDlg::CWindowState {
     CString path;
-    int hitLine, foundBytes, encoding, charSize, firstLine, lastLine, atEnd, bomSize, chBreak, columnChars,
-        foundChars;
-    int64_t hitColumn, start, end, hitPos, shownBytes;
+    int foundBytes, encoding, charSize, atEnd, bomSize, chBreak, columnChars, foundChars;
+    int64_t hitLine, firstLine, lastLine, hitColumn, start, end, hitPos, shownBytes;
     CByteString lineBreak;
     uint32_t crc, fileCrc;
 };

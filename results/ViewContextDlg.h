@@ -66,13 +66,13 @@ public:
     BOOL SaveIfChanged(BOOL ask);
 
     CString m_strPath;
-    int m_nHitLine = 0;
+    int64_t m_nHitLine = 0;
     int64_t m_nHitColumn = 0;
     int m_nFoundBytes = 0;
     int m_nTextEncoding = 1;
     int m_nCharSize = 1;
-    int m_nFirstLine = 1;
-    int m_nLastLine = 1;
+    int64_t m_nFirstLine = 1;
+    int64_t m_nLastLine = 1;
     // Byte offsets after the byte-order mark: the window's first line and the character
     // that ends its last line (or the file's last character); 0 = not yet known.
     int64_t m_nStart = 0;

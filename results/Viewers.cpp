@@ -310,7 +310,7 @@ void CSearchListBox::OpenDefaultViewer(const CString& defaultViewer)
         const int caret = GetCaretIndex();
         if (caret >= 0 && caret < m_Lines.GetSize()) {
             GetLineKind(caret, record);
-            if (record.m_Hits.GetSize() > 0) line.Format(L"%ld", (long)record.m_Hits[0].m_nLineNumber);
+            if (record.m_Hits.GetSize() > 0) line.Format(L"%I64d", record.m_Hits[0].m_nLineNumber);
         }
     }
     // "%LINE%" only where arguments were split off; each placeholder's first occurrence.

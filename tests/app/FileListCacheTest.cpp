@@ -3,6 +3,7 @@
 #include "RunOutputFixture.h"
 #include "app/FileListCache.h"
 #include "files/FileListBuilder.h"
+#include <functional>
 
 namespace {
 
@@ -71,6 +72,62 @@ TEST_F(FileListCacheTest, AnyOtherInputWalksAgain)
     m_dlg->m_FileListCache.Clear();
     EXPECT_EQ(-1, Reused(L"*.txt", path, 1));
     EXPECT_TRUE(m_dlg->m_FileListCache.m_strPathKey.IsEmpty());
+}
+
+// The key holds the options that decide which files a walk lists and in which order:
+// a changed filter value, sort kind or direction walks again; the same options do not.
+TEST_F(FileListCacheTest, FilterAndSortArePartOfTheKey)
+{
+    m_folder.Write(L"a.txt", "a");
+    m_folder.Write(L"b.txt", "bb");
+    const CString path = m_folder.Path();
+    CSearchOptions& o = m_dlg->m_Options;
+    o.m_bSearchSubdirs = 1;
+    o.m_Filter.m_nMaxSize = 100;
+    o.m_nSortKind = 1;
+    o.m_bSortAscending = 1;
+    const CSearchOptions stored = o;
+    auto store = [&] {
+        o = stored;
+        CFileListBuilder files(&m_dlg->m_bStopped);
+        m_dlg->m_strMask = L"*.txt";
+        m_dlg->m_strPath = path;
+        m_dlg->BuildRunFileList(files, nullptr);
+        m_dlg->m_FileListCache.Store(files, L"*.txt", path, o);
+    };
+    auto reused = [&](const CSearchOptions& now) {
+        CFileListBuilder files(&m_dlg->m_bStopped);
+        return m_dlg->m_FileListCache.Reuse(files, L"*.txt", path, now) ? files.m_Files.m_nEntries : -1;
+    };
+    store();
+    EXPECT_EQ(2, reused(stored));
+    const std::function<void(CSearchOptions&)> changes[] = {
+        [](CSearchOptions& c) { c.m_Filter.m_ftMinDate = FILETIME{1, 0}; },
+        [](CSearchOptions& c) { c.m_Filter.m_ftMaxDate = FILETIME{0, 1}; },
+        [](CSearchOptions& c) { c.m_Filter.m_nMinSize = 2; },
+        [](CSearchOptions& c) { c.m_Filter.m_nMaxSize = 1; },
+        [](CSearchOptions& c) { c.m_Filter.m_nAttrValue = FILE_ATTRIBUTE_HIDDEN; },
+        [](CSearchOptions& c) { c.m_Filter.m_nFilterMode = 1; },
+        [](CSearchOptions& c) { c.m_Filter.m_nAttrIgnore = 0; },
+        [](CSearchOptions& c) { c.m_nSortKind = 4; },
+        [](CSearchOptions& c) { c.m_bSortAscending = 0; },
+        [](CSearchOptions& c) { c.m_bSearchSubdirs = 0; },
+    };
+    int index = 0;
+    for (const auto& change : changes) {
+        store();
+        CSearchOptions now = stored;
+        change(now);
+        EXPECT_EQ(-1, reused(now)) << "change " << index;
+        // Refused, the kept list still serves the options it was made with.
+        EXPECT_EQ(2, reused(stored)) << "change " << index;
+        ++index;
+    }
+    // A list kept by the texts alone does not know its filter: the full key walks again.
+    CFileListBuilder files(&m_dlg->m_bStopped);
+    m_dlg->BuildRunFileList(files, nullptr);
+    m_dlg->m_FileListCache.Store(files, L"*.txt", path, 1);
+    EXPECT_EQ(-1, reused(stored));
 }
 
 TEST_F(FileListCacheTest, AScriptSavedOrDeletedSinceWalksAgain)

@@ -386,7 +386,8 @@ std::string FirstMatch(CSearcher& s, const std::string& bytes)
 {
     std::vector<char> buf(bytes.begin(), bytes.end());
     buf.resize(bytes.size() + 2, '\0');
-    int lastBreak = 0, lines = 0, n = (int)bytes.size();
+    int64_t lastBreak = 0, lines = 0;
+    const int n = (int)bytes.size();
     if (s.Search(buf.data(), n, n, 0, 0, &lastBreak, &lines, true) < 0) return "-";
     CByteString text;
     s.GetMatchText(text);

@@ -53,7 +53,7 @@ protected:
         std::string data = bytes;
         const int n = (int)data.size();
         data.append(4, '\0');  // the room Search may write into
-        int lastBreak = 0, lines = 0;
+        int64_t lastBreak = 0, lines = 0;
         const int end = searcher->Search(&data[0], n, n, 0, 0, &lastBreak, &lines, true);
         if (match && end >= 0) searcher->GetMatchText(*match);
         return end;

@@ -416,7 +416,7 @@ TEST_F(OptionsTest, ParseTextReadsKeysAsPrefixesIgnoringAsciiCase)
                 L"Prompt_flag=1\r\nPrompt_flag=2\r\n"   // the last one wins
                 L"Min Size Filter=-12x\r\n"
                 L"Skip Files Mask=-1\r\n"
-                L"Max Display Chars=  +77\r\n"
+                L"Max Display Chars=  +777\r\n"
                 L"Show_Files=abc\r\n"
                 L"After Hit=a\nb\r\n");           // a text runs to the CR
     EXPECT_TRUE(p.m_strBeforeHit.IsEmpty());
@@ -426,7 +426,7 @@ TEST_F(OptionsTest, ParseTextReadsKeysAsPrefixesIgnoringAsciiCase)
     EXPECT_EQ(2, p.m_nPromptMode);
     EXPECT_EQ(-12, p.m_Filter.m_nMinSize);
     EXPECT_EQ(0xFFFFFFFFu, p.m_Filter.m_nAttrValue);
-    EXPECT_EQ(77, p.m_nMaxDisplayChars);
+    EXPECT_EQ(777, p.m_nMaxDisplayChars);
     EXPECT_EQ(0, p.m_bShowFiles);
     EXPECT_STREQ(L"a\nb", p.m_strAfterHit);
 
@@ -466,6 +466,101 @@ TEST_F(OptionsTest, ParseTextResultAndClamps)
         EXPECT_EQ(c.buffer, o.m_nBufferSize) << (int)wcslen(c.text);
         EXPECT_EQ(c.maxRegExpr, o.m_nMaxRegExpr) << (int)wcslen(c.text);
     }
+}
+
+// Values out of their range, from a script's lines or from the profile, are brought into
+// it after the load, and each one corrected is named in the record's corrections.
+TEST_F(OptionsTest, OutOfRangeValuesAreCorrectedAndNamed)
+{
+    struct Case {
+        const wchar_t* text;
+        uint32_t buffer;
+        int maxDisplay, prompt, sort;
+        std::vector<const wchar_t*> named;   // the keys the corrections name, in order
+    } cases[] = {
+        {L"Buffer Size=4294967295\r\n", CSearchOptions::kMaxBufferSize, 512, 0, 0, {L"Buffer Size"}},
+        {L"Buffer Size=0\r\n", 32768, 512, 0, 0, {L"Buffer Size"}},
+        {L"Max Display Chars=0\r\n", 102400, 128, 0, 0, {L"Max Display Chars"}},
+        {L"Max Display Chars=-1\r\n", 102400, 128, 0, 0, {L"Max Display Chars"}},
+        {L"Max Display Chars=2147483647\r\n", 102400, 4096, 0, 0, {L"Max Display Chars"}},
+        {L"Max Display Chars=4096\r\nBuffer Size=16777216\r\n", 16777216, 4096, 0, 0, {}},
+        {L"Prompt_flag=7\r\nSort File Names=-2\r\nMax Display Chars=128\r\n", 102400, 128, 0, 0,
+         {L"Prompt_flag", L"Sort File Names"}},
+        {L"Prompt_flag=2\r\nSort File Names=5\r\nLine Prefix=%s%n\r\n", 102400, 512, 2, 5, {L"Line Prefix"}},
+        {L"Max Reg Expr=0\r\nMax Reg Expr=49\r\n", 102400, 512, 0, 0, {L"Max Reg Expr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (const wchar_t*)c.text);
+        CSearchOptions o;
+        o.ParseText(c.text);
+        EXPECT_EQ(c.buffer, o.m_nBufferSize);
+        EXPECT_EQ(c.maxDisplay, o.m_nMaxDisplayChars);
+        EXPECT_EQ(c.prompt, o.m_nPromptMode);
+        EXPECT_EQ(c.sort, o.m_nSortKind);
+        ASSERT_EQ((int)c.named.size(), o.m_Corrections.GetSize());
+        for (size_t i = 0; i < c.named.size(); ++i)
+            EXPECT_NE(-1, o.m_Corrections[(int)i].Find(CString(L"\"") + c.named[i] + L"\""))
+                << (const wchar_t*)o.m_Corrections[(int)i];
+    }
+    CSearchOptions few;
+    few.ParseText(L"Max Reg Expr=0\r\n");
+    EXPECT_EQ(CSearchOptions::kMinMaxRegExpr, few.m_nMaxRegExpr);
+    CSearchOptions o;
+    o.ParseText(L"Buffer Size=4294967295\r\n");
+    EXPECT_STREQ(L"Option \"Buffer Size\" = 4294967295 is out of range: 16777216 is used", o.m_Corrections[0]);
+    // A script's record starts as a copy of its template and keeps what was corrected there.
+    CSearchOptions script(&o);
+    script.ParseText(L"Max Display Chars=0\r\n");
+    EXPECT_EQ(2, script.m_Corrections.GetSize());
+    EXPECT_EQ(CSearchOptions::kMaxDisplayChars, CSearchOptions::ClampMaxDisplayChars(0x7FFFFFFF));
+    EXPECT_EQ(CSearchOptions::kMinDisplayChars, CSearchOptions::ClampMaxDisplayChars(-1));
+    EXPECT_EQ(700, CSearchOptions::ClampMaxDisplayChars(700));
+}
+
+TEST_F(OptionsTest, ProfileValuesOutOfRangeAreCorrectedAtEveryLoad)
+{
+    DeleteOptionValues();
+    LxGetApp()->WriteProfileInt(L"Flags", L"Buffer Size", (int)0xFFFFFFFFu);
+    LxGetApp()->WriteProfileInt(L"Flags", L"Max Display Chars", 0);
+    LxGetApp()->WriteProfileInt(L"Options", L"Sort File Names", 99);
+    CSearchOptions o;
+    o.m_Corrections.Add(L"from before");
+    EXPECT_TRUE(o.ParseText(nullptr));
+    EXPECT_EQ(CSearchOptions::kMaxBufferSize, o.m_nBufferSize);
+    EXPECT_EQ(128, o.m_nMaxDisplayChars);
+    EXPECT_EQ(0, o.m_nSortKind);
+    ASSERT_EQ(3, o.m_Corrections.GetSize());   // a load from the profile starts the list anew
+    EXPECT_NE(-1, o.m_Corrections[0].Find(L"\"Buffer Size\" = 4294967295"));
+    DeleteOptionValues();
+    o.LoadFromProfile();
+    EXPECT_EQ(0, o.m_Corrections.GetSize());
+}
+
+// An "ASCII Code Page" this system has no conversion for reads as the ANSI page: texts
+// still convert, and the check names the value it replaced.
+TEST(CodePageCheck, UnknownPagesFallBackToTheAnsiPage)
+{
+    struct { int page, effective; bool named; } cases[] = {
+        {0, 0, false}, {1252, 1252, false}, {437, 437, false}, {99999, 0, true}, {-5, 0, true}, {1200, 0, true},
+    };
+    for (const auto& c : cases) {
+        CStringArray corrections;
+        EXPECT_EQ(c.effective, CheckCodePage(c.page, &corrections)) << c.page;
+        EXPECT_EQ(c.named ? 1 : 0, corrections.GetSize()) << c.page;
+    }
+    CStringArray corrections;
+    CheckCodePage(99999, &corrections);
+    EXPECT_STREQ(L"ASCII Code Page 99999 is not a code page of this system: the system's ANSI code page is used",
+                 corrections[0]);
+    const int saved = g_CodePage;
+    g_CodePage = 99999;
+    CString wide;
+    NarrowToWide(CByteString("abc"), wide, TE_ANSI);
+    CByteString narrow;
+    WideToNarrow(CString(L"xyz"), narrow, TE_ANSI);
+    g_CodePage = saved;
+    EXPECT_STREQ(L"abc", wide);
+    EXPECT_EQ(std::string("xyz"), narrow.Str());
 }
 
 TEST_F(OptionsTest, PrefixesMustBeOneIntegerConversion)

@@ -14,9 +14,9 @@
 namespace {
 
 struct Hit {
-    int start;         // in characters
+    int64_t start;     // in characters
     std::string text;  // the match text (UTF-16 reduced to its low bytes)
-    int line;          // line breaks before the hit
+    int64_t line;      // line breaks before the hit
 };
 
 std::string Describe(const std::vector<Hit>& hits, bool withLines)
@@ -52,8 +52,8 @@ std::string Narrow(const CByteString& utf16)
 // last-break offset, then on at the match's end. Positions here are in bytes of
 // one buffer that starts at file offset fileOffset.
 template <class S>
-std::vector<Hit> FindIn(S& s, const std::string& bytes, int charBytes, bool endsFile, int fileOffset,
-                        int& lastBreak, int& lines, int from = 0, std::vector<std::string>* replacements = nullptr)
+std::vector<Hit> FindIn(S& s, const std::string& bytes, int charBytes, bool endsFile, int64_t fileOffset,
+                        int64_t& lastBreak, int64_t& lines, int from = 0, std::vector<std::string>* replacements = nullptr)
 {
     std::vector<char> buf(bytes.begin(), bytes.end());
     buf.resize(bytes.size() + 2, 'Z');  // the room after the data holds anything
@@ -91,7 +91,7 @@ std::vector<Hit> FindIn(S& s, const std::string& bytes, int charBytes, bool ends
 
 template <class S> std::vector<Hit> FindAll(S& s, const std::string& bytes, int charBytes, bool endsFile = true)
 {
-    int lastBreak = 0, lines = 0;
+    int64_t lastBreak = 0, lines = 0;
     return FindIn(s, bytes, charBytes, endsFile, 0, lastBreak, lines);
 }
 
@@ -295,7 +295,8 @@ TEST_F(SearcherTest, LineNumbersDoNotDependOnBufferSize)
         const std::string data = width == 1 ? text : Widen(text);
         auto run = [&](int bufferSize) {
             std::vector<Hit> all;
-            int lastBreak = 0, lines = 0, pos = 0;  // pos: file offset where the scan goes on
+            int64_t lastBreak = 0, lines = 0;
+            int pos = 0;  // pos: file offset where the scan goes on
             const int overlap = 4 * width;
             for (int start = 0;;) {
                 int end = std::min<int>(start + bufferSize, (int)data.size());
@@ -323,11 +324,48 @@ TEST_F(SearcherTest, LineNumbersDoNotDependOnBufferSize)
     }
 }
 
+// A buffer deep in a file larger than 4 GiB, with more than 2^31 lines before it:
+// hit positions, line counts and the last break go on in 64 bits, and an offset that is a
+// multiple of 2^32 is not mistaken for the start of the file (where '^' needs no break).
+TEST_F(SearcherTest, FileOffsetsAndLineCountsPast32Bits)
+{
+    const int64_t kOffsets[] = {(int64_t)1 << 31, (int64_t)1 << 32, 4500000000LL};
+    for (int64_t offset : kOffsets) {
+        for (int width = 1; width <= 2; ++width) {
+            int64_t lastBreak = offset - 7, lines = 3000000000LL;
+            std::vector<Hit> hits;
+            if (width == 1) {
+                CAsciiSearcher s("ab", nullptr, 0);
+                hits = FindIn(s, "x\nab\nab", 1, true, offset, lastBreak, lines);
+            } else {
+                CUnicodeSearcher s(L"ab", nullptr);
+                hits = FindIn(s, Widen("x\nab\nab"), 2, true, offset, lastBreak, lines);
+            }
+            ASSERT_EQ(hits.size(), 2u) << offset;
+            EXPECT_EQ(hits[0].start * width, offset + 2 * width) << offset;
+            EXPECT_EQ(hits[0].line, 3000000001LL) << offset;
+            EXPECT_EQ(hits[1].line, 3000000002LL) << offset;
+            EXPECT_EQ(lastBreak, offset + 4 * width) << offset;
+
+            int64_t caretBreak = offset - 7, caretLines = 5;
+            std::vector<Hit> caret;
+            if (width == 1) {
+                CAsciiSearcher s("^ab", nullptr, 0);
+                caret = FindIn(s, "abc", 1, true, offset, caretBreak, caretLines);
+            } else {
+                CUnicodeSearcher s(L"^ab", nullptr);
+                caret = FindIn(s, Widen("abc"), 2, true, offset, caretBreak, caretLines);
+            }
+            EXPECT_TRUE(caret.empty()) << "'^' took offset " << offset << " for the start of the file";
+        }
+    }
+}
+
 TEST_F(SearcherTest, AnchorOnlyPatterns)
 {
     // Away from the file start the empty line of ‹a\n\nb› is an empty match at 2.
     for (int width = 1; width <= 2; ++width) {
-        int lastBreak = 0, lines = 0;
+        int64_t lastBreak = 0, lines = 0;
         std::vector<Hit> hits;
         if (width == 1) {
             CAsciiSearcher s("^$", nullptr, 0);
@@ -415,7 +453,7 @@ TEST_F(SearcherTest, Replacements)
     for (const ReplaceCase& c : cases) {
         for (int width = 1; width <= 2; ++width) {
             std::vector<std::string> out;
-            int lastBreak = 0, lines = 0;
+            int64_t lastBreak = 0, lines = 0;
             if (width == 1) {
                 CAsciiSearcher s(c.pattern, c.replace, 0);
                 FindIn(s, c.text, 1, true, 0, lastBreak, lines, 0, &out);
@@ -435,7 +473,7 @@ TEST_F(SearcherTest, CountersRestartPerFileWhenReset)
 {
     CAsciiSearcher s("+[0-9]", "%1>", 0);
     std::vector<std::string> out;
-    int lastBreak = 0, lines = 0;
+    int64_t lastBreak = 0, lines = 0;
     FindIn(s, "5 9", 1, true, 0, lastBreak, lines, 0, &out);
     s.ResetCounters(false);
     lastBreak = lines = 0;
@@ -465,7 +503,7 @@ TEST_F(SearcherTest, TextsInUtf8AndWideForms)
     std::string text = "un caf\xE9";
     std::vector<char> buf(text.begin(), text.end());
     buf.resize(text.size() + 2);
-    int lastBreak = 0, lines = 0;
+    int64_t lastBreak = 0, lines = 0;
     ASSERT_EQ(ansi.Search(buf.data(), (int)text.size(), (int)text.size(), 0, 0, &lastBreak, &lines, true), 7);
     CString wide;
     ansi.GetMatchText(wide);
@@ -518,7 +556,7 @@ TEST_F(SearcherTest, BoundsAndEmptySearchers)
     CAsciiSearcher none(nullptr, nullptr, 0);
     EXPECT_EQ(none.MaxMatchLength(), 0);
     char buf[8] = "abc";
-    int lastBreak = 0, lines = 0;
+    int64_t lastBreak = 0, lines = 0;
     EXPECT_EQ(none.Search(buf, 3, 3, 0, 0, &lastBreak, &lines, true), -1);
     CByteString m("x");
     none.GetMatchText(m);
@@ -700,8 +738,8 @@ TEST_F(SearcherTest, PlacementLinksChangeNothing)
 namespace {
 
 // The line-break rule one position at a time, as the searcher's fast counting must apply it.
-void CountByRule(const std::string& d, int step, int from, int to, int valid, bool endsFile, int fileOffset,
-                 int& lastBreak, int& lines)
+void CountByRule(const std::string& d, int step, int from, int to, int valid, bool endsFile, int64_t fileOffset,
+                 int64_t& lastBreak, int64_t& lines)
 {
     auto unit = [&](int i) { return step == 1 ? (unsigned char)d[i] : (unsigned)((unsigned char)d[i] | ((unsigned char)d[i + 1] << 8)); };
     valid -= valid % step;
@@ -726,7 +764,7 @@ TEST(SearcherLineBreaks, FastCountingFollowsTheRule)
         const bool endsFile = rng() % 2;
         const int fileOffset = (int)(rng() % 50) * step;
         const int startBreak = (int)(rng() % 80);
-        int lastA = startBreak, linesA = 3, lastB = startBreak, linesB = 3;
+        int64_t lastA = startBreak, linesA = 3, lastB = startBreak, linesB = 3;
         CountByRule(d, step, from, to, valid, endsFile, fileOffset, lastA, linesA);
         if (step == 1)
             CountLineBreaks8((const unsigned char*)d.data(), from, to, valid, endsFile, fileOffset, &lastB, &linesB);

@@ -428,7 +428,7 @@ TEST_F(SearchScriptTest, OptionsRoundTripInBothEncodings)
         CSearchOptions templateOptions;
         templateOptions.m_bSearchSubdirs = 1;
         templateOptions.m_nPromptMode = 2;
-        templateOptions.m_nMaxDisplayChars = 77;
+        templateOptions.m_nMaxDisplayChars = 777;
         templateOptions.m_strBeforeHit = L"\x00ab";
         templateOptions.m_strZipMask = L"*.zip;*.jar";
         CSearchScript script;
@@ -451,7 +451,7 @@ TEST_F(SearchScriptTest, OptionsRoundTripInBothEncodings)
         EXPECT_EQ(5, back.m_nLoopCount);
         EXPECT_EQ(1, options->m_bSearchSubdirs);
         EXPECT_EQ(2, options->m_nPromptMode);
-        EXPECT_EQ(77, options->m_nMaxDisplayChars);
+        EXPECT_EQ(777, options->m_nMaxDisplayChars);
         EXPECT_EQ(5, options->m_nScriptLoop);
         EXPECT_EQ(CString(L"\x00ab"), options->m_strBeforeHit);
         EXPECT_EQ(CString(L"*.zip;*.jar"), options->m_strZipMask);

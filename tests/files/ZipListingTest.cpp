@@ -307,3 +307,43 @@ TEST(ZipListing, DosTimeHelpers)
     std::string cut = ZipTest::UnixExtra(1, 2);
     EXPECT_EQ(0, FindUnixExtraTimes((const unsigned char*)cut.data(), (unsigned)cut.size() - 1, &at, &mt));
 }
+
+// A member of 4 GiB or more keeps 0xFFFFFFFF in its 32-bit size fields and gives the
+// sizes in a ZIP64 block: the listing skips its data by the real compressed size and
+// filters by the real uncompressed size.
+TEST(ZipListing, Zip64SizesOfMembersOver4GiB)
+{
+    const uint64_t kHuge = 5ULL << 30;
+    std::string zip64;
+    ZipTest::Put16(zip64, 0x0001);
+    ZipTest::Put16(zip64, 16);
+    ZipTest::Put32(zip64, (uint32_t)kHuge);
+    ZipTest::Put32(zip64, (uint32_t)(kHuge >> 32));
+    ZipTest::Put32(zip64, 1);   // compressed: the one byte stored
+    ZipTest::Put32(zip64, 0);
+    Archive a;
+    a.members.push_back(Member("small.txt", "1234"));
+    Member huge("huge.bin", "q");
+    huge.uncompressedSize = 0xFFFFFFFFu;
+    huge.compressedSize = 0xFFFFFFFFu;
+    huge.localExtra = huge.centralExtra = zip64;
+    a.members.push_back(huge);
+    a.members.push_back(Member("after.txt", "x"));
+    const std::string bytes = a.Build();
+
+    EXPECT_EQ((std::vector<CString>{L"small.txt", L"huge.bin", L"after.txt"}), List(bytes).names);
+    CFileFilterRecord f;
+    f.m_nMinSize = (int64_t)kHuge - 1;
+    EXPECT_EQ((std::vector<CString>{L"huge.bin"}), List(bytes, L"*.*", &f).names);
+    f.m_nMinSize = 0;
+    f.m_nMaxSize = 4500000000LL;
+    EXPECT_EQ((std::vector<CString>{L"small.txt", L"after.txt"}), List(bytes, L"*.*", &f).names);
+
+    uint64_t u = 0xFFFFFFFFu, c = 77;   // only the fields that are 0xFFFFFFFF are taken
+    EXPECT_EQ(1, ApplyZip64Sizes((const unsigned char*)zip64.data(), (unsigned)zip64.size(), &u, &c));
+    EXPECT_EQ(kHuge, u);
+    EXPECT_EQ(77u, c);
+    u = c = 0xFFFFFFFFu;   // a block that claims more than the field holds is not read
+    EXPECT_EQ(0, ApplyZip64Sizes((const unsigned char*)zip64.data(), 10, &u, &c));
+    EXPECT_EQ(0xFFFFFFFFu, u);
+}

@@ -32,7 +32,7 @@ int LineHeightOf(HWND wnd)
     return tm.tmHeight + tm.tmExternalLeading + 2;
 }
 
-CHitInfo TextHit(int line, int64_t column)
+CHitInfo TextHit(int64_t line, int64_t column)
 {
     CHitInfo hit;
     hit.m_nLineNumber = line;
@@ -222,6 +222,40 @@ TEST_F(ResultsList, HtmlReportLinesAndMissingOrHugeFiles)
     EXPECT_NE(-1, info.Find(L", 5368709120 bytes")) << (const wchar_t*)info;
     EXPECT_EQ(0, list.MakeHeaderLines(headerLine, info));   // consumed
     DeleteFileW(big);
+}
+
+// Files of more than 4 GiB: line numbers past 2^31 and 2^32 and offsets past 2^32 are
+// kept whole in the records, in the prefixes of the window's lines and in the report; a
+// line 2^32 + 1 is not merged with line 1, and line 2^32 is still a text hit.
+TEST_F(ResultsList, LineNumbersAndOffsetsPast32BitsInTheLinesAndTheReport)
+{
+    const int64_t kLineA = 1, kLineB = (1LL << 32) + 1, kLineC = 3000000000LL, kLineD = 1LL << 32;
+    const int64_t kOffsets[] = {0x80000028LL, 0x100000032LL};
+    const CString file = temp.Write(L"big.txt", "abc\r\n");
+    list.SetPendingFile(file);
+    for (int64_t line : {kLineA, kLineB, kLineC, kLineD})
+        list.AddPendingHit(list.FormatLinePrefix(line) + HitLine(L"", L"abc", 0, 3), TextHit(line, 0), 1, 100);
+    for (int64_t offset : kOffsets)
+        list.AddPendingHit(list.FormatBinaryPrefix(offset) + HitLine(L"", L"ab", 0, 2), BinaryHit(offset), 1, 100);
+    const CString report = temp / L"report.txt";
+    {
+        CFile out(report, CFile::modeCreate | CFile::modeWrite);
+        list.FlushFile(&out, CString(), nullptr);
+    }
+    ASSERT_EQ(7, list.m_Lines.GetSize());
+    const int64_t lines[] = {kLineA, kLineB, kLineC, kLineD};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(1, list.m_Lines[1 + i].m_Hits.GetSize()) << i;
+        EXPECT_EQ(lines[i], list.m_Lines[1 + i].m_Hits[0].m_nLineNumber) << i;
+        CCachedHit record;
+        EXPECT_EQ(LineKindText, list.GetLineKind(1 + i, record)) << i;
+    }
+    EXPECT_EQ(0x100000032LL, list.m_Lines[6].m_Hits[0].m_nFileOffset);
+    const std::string expected =
+        AsReport({CString(L"Processing file : ") + file, CString(L"Line   1 - <abc>"), CString(L"Line 4294967297 - <abc>"),
+                  CString(L"Line 3000000000 - <abc>"), CString(L"Line 4294967296 - <abc>"),
+                  CString(L"Offset 0x80000028 - <ab>"), CString(L"Offset 0x100000032 - <ab>")});
+    EXPECT_EQ(expected, ReadFile(report));
 }
 
 TEST_F(ResultsList, FlushAllWritesOnlyRecordsWithHitsAndNothingWithoutRecords)

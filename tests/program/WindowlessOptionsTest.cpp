@@ -1,0 +1,91 @@
+// Options out of their range, as a windowless run of the built program meets them: from
+// a script's "[Options]" block and from the profile.
+#include "framework/Framework.h"
+#include "framework/LxApp.h"
+#include "TestSupport.h"
+#include "ProgramRunner.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class WindowlessOptions : public testing::Test {
+protected:
+    // A windowless search (or replace with replacement) of the one file; the report.
+    std::string Run(const wchar_t* search, const CString& script = CString(), const wchar_t* replacement = nullptr,
+                    uint64_t* peakCommit = nullptr)
+    {
+        const CString report = m_work / L"report.txt";
+        DeleteFileW(report);
+        CString args;
+        args.Format(L"/s%s /p\"%s;*.txt\" /o\"%s\" /u", search, m_data.Path().GetString(), report.GetString());
+        if (replacement) args += CString(L" /r") + replacement + L" /n";
+        if (!script.IsEmpty()) args += L" /c\"" + script + L"\"";
+        EXPECT_EQ(0, RunProgram(args, 120000, peakCommit));
+        return LxTest::ReadFile(report);
+    }
+    CString Script(const std::string& options)
+    {
+        return m_work.Write(L"options.lxs", "[Script for Lexarion]\r\n[Options]\r\n" + options +
+                                                "[Search]\r\nunused\r\n[Replace]\r\nunused\r\n[Path]\r\n"
+                                                "C:\\nowhere;*.none\r\n[End of Lexarion Script]\r\n");
+    }
+    LxTest::TempFolder m_data;
+    LxTest::TempFolder m_work;
+};
+
+// Buffer Size 0xFFFFFFFF from a script: the run reads with the largest buffer allowed,
+// not with 4 GiB, and finds what the default buffer finds.
+TEST_F(WindowlessOptions, HugeBufferSizeFromAScriptIsBroughtIntoRange)
+{
+    m_data.Write(L"a.txt", "one needle\r\ntwo\r\nthree needle\r\n");
+    const std::string expected = Run(L"needle");
+    ASSERT_NE(std::string::npos, expected.find("found 2 occurrences")) << expected;
+    uint64_t peak = 0;
+    const std::string clamped = Run(L"needle", Script("Buffer Size=4294967295\r\n"), nullptr, &peak);
+    EXPECT_EQ(expected, clamped);
+    if (peak != 0) {
+        EXPECT_LT(peak, 1ull << 30) << "the run committed " << peak << " bytes";
+    }
+}
+
+// An "ASCII Code Page" this system does not have: the run reads and writes ANSI text in
+// the system's ANSI page instead of turning every text empty.
+TEST_F(WindowlessOptions, UnknownAsciiCodePageReadsAsTheAnsiPage)
+{
+    const std::string text = "caf\xE9 one\r\ncaf\xE9 two\r\n";
+    const CString file = m_data.Write(L"a.txt", text);
+    CWinApp* app = LxGetApp();
+    app->WriteProfileInt(L"Settings", L"ASCII Code Page", 99999);
+    const std::string report = Run(L"caf\x00e9");
+    const std::string replaced = (Run(L"caf\x00e9", CString(), L"tea"), LxTest::ReadFile(file));
+    app->DeleteProfileValue(L"Settings", L"ASCII Code Page");
+    EXPECT_NE(std::string::npos, report.find("found 2 occurrences")) << report;
+    EXPECT_NE(std::string::npos, report.find("<caf\xE9> one")) << report;
+    EXPECT_EQ("tea one\r\ntea two\r\n", replaced);
+}
+
+// A whole-word search whose split gives a broken expression runs nothing and says why:
+// the expression's compile error stands in the report, and no file is searched.
+TEST_F(WindowlessOptions, BrokenWholeWordExpressionRunsNothing)
+{
+    GTEST_SKIP() << "pending: the whole-word split of the Search command does not yet stop on the expression's "
+                    "error (the run's caller of SplitBooleanSearch)";
+    m_data.Write(L"a.txt", "foo bar\r\n");
+    const std::string report = Run(L"foo& /w");
+    EXPECT_NE(std::string::npos, report.find("Missing right argument for operator AND")) << report;
+    EXPECT_EQ(std::string::npos, report.find("Searched ")) << report;
+}
+
+// A windowless run names in its report each value the clamps corrected.
+TEST_F(WindowlessOptions, CorrectedValuesAreNamedInTheReport)
+{
+    GTEST_SKIP() << "pending: the run does not yet write the options record's corrections into its report";
+    m_data.Write(L"a.txt", "one needle\r\n");
+    const std::string report = Run(L"needle", Script("Buffer Size=4294967295\r\nSort File Names=9\r\n"));
+    EXPECT_NE(std::string::npos, report.find("Option \"Buffer Size\" = 4294967295 is out of range: 16777216 is used"))
+        << report;
+    EXPECT_NE(std::string::npos, report.find("Option \"Sort File Names\" = 9 is out of range: 0 is used")) << report;
+}
+
+}  // namespace
