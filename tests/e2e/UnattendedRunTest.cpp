@@ -362,14 +362,18 @@ TEST(UnattendedFiles, TheUndoBatchRestoresANameOutsideAscii)
     const std::wstring work = scene.root.MakeFolder(L"work") + L"\\";
     SetProfileText(L"Settings", L"Work Path", work);
     const std::wstring cafe = scene.root.Write(L"data\\caf\x00e9.txt", kFox);
+    // A name the OEM code page cannot hold is written by its short name.
+    const std::wstring cyrillic = scene.root.Write(L"data\\\x0444\x0430\x0439\x043b.txt", kFox);
     const Result result = LxRun::Run(scene.Expand(L"/sfox /rwolf /n /p{d}\\;*.txt /b{r}\\bak /o{o} /u"), scene.root.Path());
     ClearProfile();
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(0u, result.exitCode) << Read(scene.report);
     ASSERT_EQ("the wolf jumps\r\n", Read(cafe));
+    ASSERT_EQ("the wolf jumps\r\n", Read(cyrillic));
     ASSERT_TRUE(Exists(work + L"LXUNDO.BAT"));
     EXPECT_EQ(0u, RunProgram(L"cmd.exe /c \"" + work + L"LXUNDO.BAT\"", scene.root.Path())) << Read(work + L"LXUNDO.BAT");
     EXPECT_EQ(kFox, Read(cafe)) << Read(work + L"LXUNDO.BAT");
+    EXPECT_EQ(kFox, Read(cyrillic)) << Read(work + L"LXUNDO.BAT");
 }
 
 }  // namespace
