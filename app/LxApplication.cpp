@@ -181,21 +181,27 @@ bool CLxApp::InitInstance()
     return StartMainWindow(commandLine);
 }
 
-bool CLxApp::MayRunWithoutWindow(const wchar_t* commandLine)
+// Whether the command line asks for a run and, with the u switch or the Quiet Mode setting
+// (read through the profile the application has chosen), for one without a window.
+static bool AsksForRunWithoutWindow(CWinApp& app, const wchar_t* commandLine)
 {
     if (!commandLine || !*commandLine) return false;
     CCommandLineArgs record(commandLine);
     const int* flags = record.m_Flags;
     if (!flags[CCommandLineArgs::FlagT] && !flags[CCommandLineArgs::FlagR] && !flags[CCommandLineArgs::FlagS])
         return false;
-    if (flags[CCommandLineArgs::FlagU]) return true;
+    return flags[CCommandLineArgs::FlagU] || app.GetProfileInt(L"Flags", L"Quiet Mode", 0) != 0;
+}
+
+bool CLxApp::MayRunWithoutWindow(const wchar_t* commandLine)
+{
     // The Quiet Mode setting, read under the program's own maker key: a language library
     // that gets dropped for its version cannot have chosen another.
     CString company;
     if (!company.LoadString(IDS_REGISTRY_COMPANY) || company.IsEmpty()) company = L"Kestrand Software Inc.";
     SetRegistryKey(company);
     SetProfileName(L"LX32");
-    return GetProfileInt(L"Flags", L"Quiet Mode", 0) != 0;
+    return AsksForRunWithoutWindow(*this, commandLine);
 }
 
 bool CLxApp::StartMainWindow(const wchar_t* commandLine)
@@ -215,6 +221,9 @@ bool CLxApp::StartMainWindow(const wchar_t* commandLine)
 
     LoadDialogFont();
 
+    // Under the profile chosen now (a language library may name another maker key): the
+    // script's loader speaks before the road is known, and must not wait either.
+    if (AsksForRunWithoutWindow(*this, commandLine)) LxSetQuietMessages(true);
     CLxDlg dialog;
     dialog.m_pCommandLine = dialog.ProcessCommandLine(CString(), commandLine);
     if (CCommandLineArgs* record = dialog.m_pCommandLine) {
