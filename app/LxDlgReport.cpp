@@ -150,9 +150,10 @@ bool IsReportRunFile(const CFileListBuilder* files, const CString& output)
     wchar_t longName[MAX_PATH * 4];
     const DWORD n = ::GetLongPathNameW(plain, longName, MAX_PATH * 4);
     if (n == 0 || n >= MAX_PATH * 4) return false;
+    const CString longPath(longName, (int)n);
     p = files->m_Files.m_pData;
     for (int64_t i = 0; i < files->m_Files.m_nEntries; ++i) {
-        if (CString(longName).CompareNoCase(p) == 0) return true;
+        if (longPath.CompareNoCase(p) == 0) return true;
         p += wcslen(p) + 1;
     }
     return false;
