@@ -37,7 +37,6 @@
 namespace {
 
 const UINT kReadyPrompt = 57345;
-const UINT kHelpTopic = 0x20002;
 const UINT kOptionsButton = 904;
 
 CString LoadText(UINT id, const wchar_t* fallback)
@@ -466,7 +465,7 @@ BOOL CLxDlg::OnCommandsMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
         result = 0;
         return TRUE;
     case WM_COMMANDHELP:
-        ShowHelpTopic(kHelpTopic);
+        ShowHelpTopic(LX_HELP_MAIN_WINDOW);
         result = TRUE;
         return TRUE;
     case WM_HELP:

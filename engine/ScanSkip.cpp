@@ -1,8 +1,10 @@
 #include "engine/ScanSkip.h"
 #include "engine/GrepExpression.h"
 #include "engine/TextHelpers.h"
+#include "engine/CaseMatch.h"
 #include <emmintrin.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -131,59 +133,143 @@ void CScanSkip::Build(const CGrepExpression* node, bool exact)
     // The comparison goes in step with the pattern: each character of the data is
     // compared with the pattern's character at the same offset, so every offset can
     // serve as a probe.
-    const int positions = k;
-    int bestScore[3] = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    Probe best[3];
-    for (int j = 0; j < positions; ++j) {
-        Probe p;
-        p.offset = j;
-        int score = 0;
-        bool usable = true;
+    ChooseProbes(k, [&](int j, Probe& p, int& score) {
         if (exact) {
             p.values[p.count++] = t[j];
             score = ByteFrequency(t[j]);
-        } else if (utf8) {
+            return true;
+        }
+        if (utf8) {
             if (t[j] >= 0x80) {
                 // Part of a multi-byte character, folded as a whole: the data's byte at
                 // this offset is one from 0x80 up, which one the folding decides.
                 p.anyHigh = true;
                 score = 12 * 128;
-            } else {
-                // An ASCII character is only ever equal to its ASCII case pair.
-                for (unsigned b = 0; b < 0x80; ++b) {
-                    if (b == t[j] || (unsigned)toupper((int)b) == t[j]) {
-                        if (p.count == 4) { usable = false; break; }
-                        p.values[p.count++] = (uint16_t)b;
-                        score += ByteFrequency(b);
-                    }
-                }
+                return true;
             }
-        } else {
-            for (unsigned b = 0; b < 256; ++b) {
-                if (b == t[j] || UpperAnsiByte((unsigned char)b) == t[j] || (unsigned)toupper((int)b) == t[j]) {
-                    if (p.count == 4) { usable = false; break; }
+            // An ASCII character is only ever equal to its ASCII case pair.
+            for (unsigned b = 0; b < 0x80; ++b) {
+                if (b == t[j] || (unsigned)toupper((int)b) == t[j]) {
+                    if (p.count == 4) return false;
                     p.values[p.count++] = (uint16_t)b;
                     score += ByteFrequency(b);
                 }
             }
+            return true;
         }
-        if (!usable) continue;
-        for (int b = 0; b < 3; ++b) {
-            if (score < bestScore[b]) {
-                for (int m = 2; m > b; --m) {
-                    best[m] = best[m - 1];
-                    bestScore[m] = bestScore[m - 1];
-                }
-                best[b] = p;
-                bestScore[b] = score;
-                break;
+        for (unsigned b = 0; b < 256; ++b) {
+            if (b == t[j] || UpperAnsiByte((unsigned char)b) == t[j] || (unsigned)toupper((int)b) == t[j]) {
+                if (p.count == 4) return false;
+                p.values[p.count++] = (uint16_t)b;
+                score += ByteFrequency(b);
             }
         }
-    }
-    m_nProbes = 0;
-    for (int b = 0; b < 3 && bestScore[b] != 0x7FFFFFFF; ++b) m_Probe[m_nProbes++] = best[b];
+        return true;
+    });
     if (m_nProbes == 0) return;
     m_nFit = k;
+    m_nKind = SKIP_PROBES;
+}
+
+template <class FillProbe> void CScanSkip::ChooseProbes(int positions, FillProbe fill)
+{
+    struct Candidate {
+        Probe probe;
+        int score;
+    };
+    std::vector<Candidate> all;
+    for (int j = 0; j < positions; ++j) {
+        Candidate c;
+        c.probe.offset = j;
+        c.score = 0;
+        if (fill(j, c.probe, c.score)) all.push_back(c);
+    }
+    // The rarest offsets first; but neighbours go together in text ("PM_" of PM_RESUME
+    // stands in front of every other PM_ name too), so a probe next to one already
+    // taken comes only when nothing else is left.
+    m_nProbes = 0;
+    std::vector<bool> used(all.size(), false);
+    for (int round = 0; round < 3; ++round) {
+        int pick = -1;
+        bool pickNear = true;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (used[i]) continue;
+            bool close = false;
+            for (int t = 0; t < m_nProbes; ++t)
+                if (std::abs(all[i].probe.offset - m_Probe[t].offset) <= 1) close = true;
+            if (pick < 0 || (pickNear && !close) || (close == pickNear && all[i].score < all[(size_t)pick].score)) {
+                pick = (int)i;
+                pickNear = close;
+            }
+        }
+        if (pick < 0) break;
+        used[(size_t)pick] = true;
+        m_Probe[m_nProbes++] = all[(size_t)pick].probe;
+    }
+}
+
+void CScanSkip::BuildLiteral(const unsigned char* bytes, int length, bool exact, int encoding)
+{
+    m_nKind = SKIP_NONE;
+    m_nStep = 1;
+    m_nProbes = 0;
+    m_nRangeLo = m_nRangeHi = -1;
+    m_Table.clear();
+    if (length <= 0) return;
+    const unsigned char* t = bytes;
+    const unsigned char* fold = AnsiFoldTable();
+    // UTF-16 without case: the units that fold onto the pattern's unit, found for the
+    // unit's first byte and reused for its second.
+    const bool wide = !exact && encoding == TE_UTF16LE;
+    const uint16_t* upper = wide ? WideUpperTable() : nullptr;
+    std::vector<uint16_t> foldsOnto;
+    int foldsFor = -1;
+    ChooseProbes(length, [&](int j, Probe& p, int& score) {
+        auto add = [&](unsigned b) {
+            for (int i = 0; i < p.count; ++i)
+                if (p.values[i] == b) return true;
+            if (p.count == 4) return false;
+            p.values[p.count++] = (uint16_t)b;
+            score += ByteFrequency(b);
+            return true;
+        };
+        if (!add(t[j])) return false;
+        if (exact) return true;
+        if (wide) {
+            // Units are compared whole, with the pattern's units at even offsets, wherever
+            // the data's unit falls; a byte of a unit that folds onto the pattern's may
+            // stand here.
+            const int k = j & ~1;
+            if (k + 1 >= length) return true;  // a lone last byte is compared as it is
+            if (foldsFor != k) {
+                const uint16_t want = upper[(uint16_t)(t[k] | (t[k + 1] << 8))];
+                foldsOnto.clear();
+                for (unsigned u = 0; u < 65536; ++u)
+                    if (upper[u] == want) foldsOnto.push_back((uint16_t)u);
+                foldsFor = k;
+            }
+            for (uint16_t u : foldsOnto)
+                if (!add((j & 1) ? (u >> 8) : (u & 0xFFu))) return false;
+            return true;
+        }
+        if (encoding == TE_UTF8) {
+            if (t[j] >= 0x80) {
+                // Part of a multi-byte character, compared whole after folding: any byte
+                // from 0x80 up may stand here.
+                p.anyHigh = true;
+                score = 12 * 128;
+                return true;
+            }
+            if (t[j] >= 'a' && t[j] <= 'z') return add(t[j] - 32u);
+            if (t[j] >= 'A' && t[j] <= 'Z') return add(t[j] + 32u);
+            return true;
+        }
+        for (unsigned b = 0; b < 256; ++b)
+            if (fold[b] == fold[t[j]] && !add(b)) return false;
+        return true;
+    });
+    if (m_nProbes == 0) return;
+    m_nFit = length;
     m_nKind = SKIP_PROBES;
 }
 
@@ -342,18 +428,72 @@ int CScanSkip::Next(const unsigned char* data, int from, int qEnd, int dataEnd) 
     return r < 0 ? qEnd : r;
 }
 
-int CScanSkip::NextProbes8(const unsigned char* data, int from, int last) const
+namespace {
+
+// The probes of one scan as vectors: C values per probe (a probe with fewer repeats its
+// last), and all ones where a byte from 0x80 up passes the probe.
+template <int C> struct ProbeVectors8 {
+    int offset[3];
+    __m128i value[3][C];
+    __m128i high[3];
+    int count;
+
+    ProbeVectors8(const CScanSkipProbe* p, int probes) : count(probes)
+    {
+        for (int i = 0; i < probes; ++i) {
+            offset[i] = p[i].offset;
+            // A probe of high bytes alone has no values: 0x80, which it passes anyway.
+            const int n = p[i].count;
+            for (int c = 0; c < C; ++c)
+                value[i][c] = _mm_set1_epi8(n == 0 ? (char)0x80 : (char)p[i].values[(unsigned)std::min(c, n - 1) & 3u]);
+            high[i] = p[i].anyHigh ? _mm_set1_epi8((char)0xFF) : _mm_setzero_si128();
+        }
+    }
+
+    // Lanes of the sixteen candidate starts from q where probe i passes.
+    inline __m128i Pass(int i, const unsigned char* q, bool anyHigh) const
+    {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(q + offset[i]));
+        __m128i m = _mm_cmpeq_epi8(v, value[i][0]);
+        for (int c = 1; c < C; ++c) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, value[i][c]));
+        if (anyHigh) m = _mm_or_si128(m, _mm_and_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), high[i]));
+        return m;
+    }
+
+    // Candidate starts of 32 bytes from q, one bit each.
+    inline unsigned Pass32(const unsigned char* q, bool anyHigh) const
+    {
+        __m128i a = Pass(0, q, anyHigh), b = Pass(0, q + 16, anyHigh);
+        if (count > 1) {
+            a = _mm_and_si128(a, Pass(1, q, anyHigh));
+            b = _mm_and_si128(b, Pass(1, q + 16, anyHigh));
+        }
+        unsigned m = (unsigned)_mm_movemask_epi8(a) | ((unsigned)_mm_movemask_epi8(b) << 16);
+        // Two probes together rarely pass in ordinary text: the third only then.
+        if (m && count > 2) {
+            a = Pass(2, q, anyHigh);
+            b = Pass(2, q + 16, anyHigh);
+            m &= (unsigned)_mm_movemask_epi8(a) | ((unsigned)_mm_movemask_epi8(b) << 16);
+        }
+        return m;
+    }
+};
+
+template <int C>
+int ScanProbes8(const CScanSkipProbe* p, int probes, bool anyHigh, const unsigned char* data, int from, int last)
 {
-    const Probe* p = m_Probe;
-    const int probes = m_nProbes;
+    const ProbeVectors8<C> pv(p, probes);
     int q = from;
-    for (; q + 15 <= last; q += 16) {
-        // The first two probes without an early exit: the first alone matches often in
-        // ordinary text, and a branch on it mispredicts; two together rarely do.
-        int m = ProbeMask8(data + q + p[0].offset, p[0].values, p[0].count, p[0].anyHigh);
-        if (probes > 1) m &= ProbeMask8(data + q + p[1].offset, p[1].values, p[1].count, p[1].anyHigh);
-        if (m && probes > 2) m &= ProbeMask8(data + q + p[2].offset, p[2].values, p[2].count, p[2].anyHigh);
-        if (m) return q + __builtin_ctz((unsigned)m);
+    // Sixty-four candidate starts per round with one branch: the loop runs at the speed
+    // of the loads, as memchr does.
+    for (; q + 63 <= last; q += 64) {
+        const unsigned lo = pv.Pass32(data + q, anyHigh);
+        const unsigned hi = pv.Pass32(data + q + 32, anyHigh);
+        if (lo | hi) return lo ? q + __builtin_ctz(lo) : q + 32 + __builtin_ctz(hi);
+    }
+    for (; q + 31 <= last; q += 32) {
+        const unsigned m = pv.Pass32(data + q, anyHigh);
+        if (m) return q + __builtin_ctz(m);
     }
     for (; q <= last; ++q) {
         bool hit = true;
@@ -363,16 +503,79 @@ int CScanSkip::NextProbes8(const unsigned char* data, int from, int last) const
     return -1;
 }
 
-int CScanSkip::NextProbes16(const unsigned char* data, int from, int last) const
+}  // namespace
+
+int CScanSkip::NextProbes8(const unsigned char* data, int from, int last) const
 {
-    const Probe* p = m_Probe;
-    const int probes = m_nProbes;
+    int most = 1;
+    bool anyHigh = false;
+    for (int i = 0; i < m_nProbes; ++i) {
+        most = std::max(most, m_Probe[i].count);
+        anyHigh = anyHigh || m_Probe[i].anyHigh;
+    }
+    if (most == 1 && !anyHigh) return ScanProbes8<1>(m_Probe, m_nProbes, false, data, from, last);
+    if (most <= 2) return ScanProbes8<2>(m_Probe, m_nProbes, anyHigh, data, from, last);
+    return ScanProbes8<4>(m_Probe, m_nProbes, anyHigh, data, from, last);
+}
+
+namespace {
+
+// The 16-bit form: units compared whole; a candidate start is a unit, so each lane's low
+// mask bit stands for it.
+template <int C> struct ProbeVectors16 {
+    int offset[3];
+    __m128i value[3][C];
+    int count;
+
+    ProbeVectors16(const CScanSkipProbe* p, int probes) : count(probes)
+    {
+        for (int i = 0; i < probes; ++i) {
+            offset[i] = p[i].offset;
+            const int n = p[i].count;
+            for (int c = 0; c < C; ++c)
+                value[i][c] = _mm_set1_epi16((short)p[i].values[(unsigned)std::min(c, n - 1) & 3u]);
+        }
+    }
+
+    inline __m128i Pass(int i, const unsigned char* q) const
+    {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(q + offset[i]));
+        __m128i m = _mm_cmpeq_epi16(v, value[i][0]);
+        for (int c = 1; c < C; ++c) m = _mm_or_si128(m, _mm_cmpeq_epi16(v, value[i][c]));
+        return m;
+    }
+
+    // Candidate starts of 32 bytes from q, one bit at each even position.
+    inline unsigned Pass32(const unsigned char* q) const
+    {
+        __m128i a = Pass(0, q), b = Pass(0, q + 16);
+        if (count > 1) {
+            a = _mm_and_si128(a, Pass(1, q));
+            b = _mm_and_si128(b, Pass(1, q + 16));
+        }
+        unsigned m = ((unsigned)_mm_movemask_epi8(a) | ((unsigned)_mm_movemask_epi8(b) << 16)) & 0x55555555u;
+        if (m && count > 2) {
+            a = Pass(2, q);
+            b = Pass(2, q + 16);
+            m &= (unsigned)_mm_movemask_epi8(a) | ((unsigned)_mm_movemask_epi8(b) << 16);
+        }
+        return m;
+    }
+};
+
+template <int C>
+int ScanProbes16(const CScanSkipProbe* p, int probes, const unsigned char* data, int from, int last)
+{
+    const ProbeVectors16<C> pv(p, probes);
     int q = from;
-    for (; q + 14 <= last; q += 16) {
-        int m = ProbeMask16(data + q + p[0].offset, p[0].values, p[0].count);
-        if (probes > 1) m &= ProbeMask16(data + q + p[1].offset, p[1].values, p[1].count);
-        if (m && probes > 2) m &= ProbeMask16(data + q + p[2].offset, p[2].values, p[2].count);
-        if (m) return q + __builtin_ctz((unsigned)m);
+    for (; q + 62 <= last; q += 64) {
+        const unsigned lo = pv.Pass32(data + q);
+        const unsigned hi = pv.Pass32(data + q + 32);
+        if (lo | hi) return lo ? q + __builtin_ctz(lo) : q + 32 + __builtin_ctz(hi);
+    }
+    for (; q + 30 <= last; q += 32) {
+        const unsigned m = pv.Pass32(data + q);
+        if (m) return q + __builtin_ctz(m);
     }
     for (; q <= last; q += 2) {
         bool hit = true;
@@ -380,6 +583,17 @@ int CScanSkip::NextProbes16(const unsigned char* data, int from, int last) const
         if (hit) return q;
     }
     return -1;
+}
+
+}  // namespace
+
+int CScanSkip::NextProbes16(const unsigned char* data, int from, int last) const
+{
+    int most = 1;
+    for (int i = 0; i < m_nProbes; ++i) most = std::max(most, m_Probe[i].count);
+    if (most == 1) return ScanProbes16<1>(m_Probe, m_nProbes, data, from, last);
+    if (most <= 2) return ScanProbes16<2>(m_Probe, m_nProbes, data, from, last);
+    return ScanProbes16<4>(m_Probe, m_nProbes, data, from, last);
 }
 
 int CScanSkip::NextTable8(const unsigned char* data, int from, int last) const
@@ -537,5 +751,83 @@ void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, b
         while (last >= first && !IsBreak16(data, last, valid, endsFile)) last -= 2;
         *lineCount += count;
         *lastBreak = fileOffset + last;
+    }
+}
+
+namespace {
+
+inline bool IsLineFeed(const unsigned char* data, int q, int valid, bool wide)
+{
+    if (data[q] != '\n') return false;
+    return !wide || q + 1 >= valid || data[q + 1] == 0;
+}
+
+// Line feeds in [i, to) (wide: at even positions), with the position of the last one.
+int CountFeedsFrom(const unsigned char* data, int i, int to, int valid, bool wide, int* lastAt)
+{
+    const int first = i;
+    int count = 0;
+    // Whole blocks need no test of the byte after a unit: it lies inside the block. The
+    // compares are summed in lanes that are folded before they can overflow.
+    if (!wide) {
+        const __m128i lf = _mm_set1_epi8('\n');
+        while (i + 16 <= to) {
+            __m128i acc = _mm_setzero_si128();
+            for (int round = 0; round < 255 && i + 16 <= to; ++round, i += 16)
+                acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(data + i)), lf));
+            count += SumBytes(acc);
+        }
+    } else {
+        const __m128i lf = _mm_set1_epi16('\n'), ones = _mm_set1_epi16(1);
+        while (i + 16 <= to) {
+            __m128i acc = _mm_setzero_si128();
+            for (int round = 0; round < 32000 && i + 16 <= to; ++round, i += 16)
+                acc = _mm_sub_epi16(acc, _mm_cmpeq_epi16(_mm_loadu_si128((const __m128i*)(data + i)), lf));
+            __m128i sums = _mm_madd_epi16(acc, ones);
+            sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
+            sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
+            count += _mm_cvtsi128_si32(sums);
+        }
+    }
+    const int step = wide ? 2 : 1;
+    for (; i < to; i += step) count += IsLineFeed(data, i, valid, wide);
+    int last = -1;
+    if (count) {
+        // The last one lies in the last line of the range: a short way back as a rule.
+        last = i - step;
+        while (last >= first && !IsLineFeed(data, last, valid, wide)) last -= step;
+    }
+    *lastAt = last;
+    return count;
+}
+
+}  // namespace
+
+void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool wide, int64_t fileOffset,
+                    int64_t* lastLineFeed, int64_t* lineCount)
+{
+    if (to > valid) to = valid;
+    const int step = wide ? 2 : 1;
+    int i = from < 0 ? 0 : from;
+    if (wide && (i & 1)) ++i;
+    if (*lineCount == 0) {
+        // Nothing counted yet: the first line feed counts wherever it stands.
+        while (i < to && !IsLineFeed(data, i, valid, wide)) i += step;
+        if (i >= to) return;
+        *lastLineFeed = fileOffset + i;
+        *lineCount = 1;
+        i += step;
+    } else {
+        // Those at or before the last one counted were counted when a buffer before this one
+        // held them (the overlap reads them again).
+        const int64_t next = *lastLineFeed - fileOffset + 1;
+        if (next > i) i = next > to ? to : (int)next;
+        if (wide && (i & 1)) ++i;
+    }
+    int last = -1;
+    const int count = CountFeedsFrom(data, i, to, valid, wide, &last);
+    if (count) {
+        *lineCount += count;
+        *lastLineFeed = fileOffset + last;
     }
 }

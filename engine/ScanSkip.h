@@ -30,8 +30,14 @@ public:
 
     void Build(const CGrepExpression* node, bool exact);
     void Build(const CUnicodeExpression* node, bool exact);
+    // For the literal scan of a run's buffer: the places where the search bytes may
+    // start, stepping by bytes in every encoding (the comparison there decides). Without
+    // exact, by the case rules of MatchCharNoCase for the encoding (a TextEncoding):
+    // ANSI and binary bytes by the ANSI fold, UTF-8 ASCII by its case pair and any byte
+    // from 0x80 up in a multi-byte character, UTF-16 by the units that fold alike.
+    void BuildLiteral(const unsigned char* bytes, int length, bool exact, int encoding);
 
-private:
+    // One offset of the candidate start that the data must pass.
     struct Probe {
         int offset = 0;      // bytes from the candidate start
         int count = 0;       // values in use
@@ -39,6 +45,10 @@ private:
         bool anyHigh = false;  // 8-bit: every byte from 0x80 up is possible here
     };
 
+private:
+    // Keeps the (up to) three rarest offsets that fill(offset, probe, score) can make a
+    // probe of; fill returns false when the offset cannot be one.
+    template <class FillProbe> void ChooseProbes(int positions, FillProbe fill);
     int NextProbes8(const unsigned char* data, int from, int last) const;
     int NextProbes16(const unsigned char* data, int from, int last) const;
     int NextTable8(const unsigned char* data, int from, int last) const;
@@ -55,6 +65,8 @@ private:
     // 8-bit: 256 flags; 16-bit: one bit per UTF-16 unit.
     std::vector<uint8_t> m_Table;
 };
+
+using CScanSkipProbe = CScanSkip::Probe;
 
 // The skip tables of one searcher's chain, built for one case setting.
 class CScanSkipSet {
@@ -95,3 +107,12 @@ void CountLineBreaks8(const unsigned char* data, int from, int to, int valid, bo
                       int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount);
 void CountLineBreaks16(const unsigned char* data, int from, int to, int valid, bool endsFile,
                        int64_t fileOffset, int64_t* lastBreak, int64_t* lineCount);
+
+// The line count of a run's buffer loop, which counts line feeds only: a byte 10, or in
+// UTF-16 (wide) the unit 10 at an even position from data (a byte 10 at an even position
+// with no byte after it within valid counts too). Counts those at positions [from, to)
+// whose file offset (fileOffset + position) is above *lastLineFeed, or any while
+// *lineCount is still 0, moving *lastLineFeed to the last one counted and adding to
+// *lineCount: what counting each line feed one by one gives, sixteen bytes at a time.
+void CountLineFeeds(const unsigned char* data, int from, int to, int valid, bool wide, int64_t fileOffset,
+                    int64_t* lastLineFeed, int64_t* lineCount);

@@ -155,20 +155,51 @@ int CFileData::ReadFromFile(const wchar_t* path)
         return 0;
     }
     FindClose(find);
+    SetFromFindData(path, fd);
+    return 1;
+}
+
+void CFileData::SetFromFindData(const wchar_t* path, const WIN32_FIND_DATAW& fd)
+{
     SetPath(path);
     m_dwAttributes = fd.dwFileAttributes;
     m_nSize = (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) + fd.nFileSizeLow);
-    FileTimeToLocalFileTime(&fd.ftLastWriteTime, &m_ftLastWrite);
+    SetTimes(fd.ftCreationTime, fd.ftLastAccessTime, fd.ftLastWriteTime);
+}
+
+int CFileData::ReadFromHandle(const wchar_t* path, HANDLE file)
+{
+    // Both classes are answered from the open file itself; the full information class
+    // would also ask for the name and the volume, each a round trip under Wine.
+    FILE_BASIC_INFO basic;
+    FILE_STANDARD_INFO standard;
+    if (file == INVALID_HANDLE_VALUE || !file ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        return ReadFromFile(path);
+    SetPath(path);
+    m_dwAttributes = basic.FileAttributes;
+    m_nSize = standard.EndOfFile.QuadPart;
+    auto toFileTime = [](const LARGE_INTEGER& t) {
+        return FILETIME{(DWORD)(t.QuadPart & 0xFFFFFFFF), (DWORD)((uint64_t)t.QuadPart >> 32)};
+    };
+    SetTimes(toFileTime(basic.CreationTime), toFileTime(basic.LastAccessTime),
+             toFileTime(basic.LastWriteTime));
+    return 1;
+}
+
+void CFileData::SetTimes(const FILETIME& creation, const FILETIME& access, const FILETIME& write)
+{
+    FileTimeToLocalFileTime(&write, &m_ftLastWrite);
     // File systems that keep no creation or access time report 0: the write time stands in.
-    if (IsZero(fd.ftCreationTime))
+    if (IsZero(creation))
         m_ftCreation = m_ftLastWrite;
     else
-        FileTimeToLocalFileTime(&fd.ftCreationTime, &m_ftCreation);
-    if (IsZero(fd.ftLastAccessTime))
+        FileTimeToLocalFileTime(&creation, &m_ftCreation);
+    if (IsZero(access))
         m_ftLastAccess = m_ftLastWrite;
     else
-        FileTimeToLocalFileTime(&fd.ftLastAccessTime, &m_ftLastAccess);
-    return 1;
+        FileTimeToLocalFileTime(&access, &m_ftLastAccess);
 }
 
 int CFileData::ApplyToFile(const wchar_t* path)

@@ -33,6 +33,14 @@ public:
     // 1 when the path names an existing file or folder (snapshot taken); 0 otherwise, with
     // attributes, times and path cleared.
     int ReadFromFile(const wchar_t* path);
+    // The same snapshot from the find data of a folder listing that is at hand: no
+    // request to the file system.
+    void SetFromFindData(const wchar_t* path, const WIN32_FIND_DATAW& fd);
+    // The same snapshot from a file the caller has open: attributes, times and size as
+    // the handle sees them, without looking the path up again (a run opens each file
+    // anyway; a second lookup by name would cost as much as the open). Falls back to
+    // ReadFromFile when the handle cannot be asked. 1 when a snapshot was taken.
+    int ReadFromHandle(const wchar_t* path, HANDLE file);
     void SetPath(const wchar_t* path);
     // Writes the stored attributes and times to the file at path; 1 on success. A read-only
     // file is made writable before its times are set, a read-only bit is set after them; a
@@ -61,6 +69,8 @@ public:
 private:
     void CopyFrom(const CFileData& other);
     void FreePath();
+    // UTC times of the file system, stored as local times.
+    void SetTimes(const FILETIME& creation, const FILETIME& access, const FILETIME& write);
 
     wchar_t* m_pszVersionText = nullptr;
     wchar_t* m_pszPath = nullptr;

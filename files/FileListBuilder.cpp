@@ -37,6 +37,25 @@ int FoldCompareN(const wchar_t* a, const wchar_t* b, size_t n)
     return 0;
 }
 
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, with or without an extension (and
+// blanks before it): names the system takes for a device wherever they stand. Windows
+// makes no such file; one made by another system (a Linux tree seen through Wine) would
+// open the device instead, and a serial port waits for input for ever.
+bool IsDeviceName(const wchar_t* name)
+{
+    size_t n = 0;
+    while (name[n] && name[n] != L'.') ++n;
+    while (n > 0 && name[n - 1] == L' ') --n;
+    auto is = [&](const wchar_t* device) {
+        for (size_t k = 0; k < 3; ++k)
+            if (FoldAscii(name[k]) != device[k]) return false;
+        return true;
+    };
+    if (n == 3) return is(L"con") || is(L"prn") || is(L"aux") || is(L"nul");
+    if (n == 4 && name[3] >= L'1' && name[3] <= L'9') return is(L"com") || is(L"lpt");
+    return false;
+}
+
 template <class T>
 inline int Order(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
@@ -181,6 +200,7 @@ void CFileListBuilder::BeginBuild()
     m_nTotalBytes = 0;
     m_nFolders = 0;
     m_strStatusFormat.Empty();
+    m_bStatusPending = false;
 }
 
 unsigned int CFileListBuilder::FinishBuild()
@@ -269,6 +289,7 @@ void CFileListBuilder::WalkStartFolder(const CString& folder, const CString& mas
     m_WalkPath.clear();
     m_nReparseOnPath = 0;
     WalkFolderEntries(folder, subFolders, pFilter, pStatus, false);
+    ShowStatus(pStatus, true);
 }
 
 void CFileListBuilder::WalkFolder(const CString& folder, int subFolders,
@@ -319,7 +340,10 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
     if (reparse) ++m_nReparseOnPath;
 
     WIN32_FIND_DATAW fd;
-    CFindHandle find(FindFirstFileW(folder + L"*", &fd));
+    // The walk needs no short names, and a folder read in large batches costs fewer
+    // requests to the file system than one read in the customary small ones.
+    CFindHandle find(FindFirstFileExW(folder + L"*", FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (m_pProgressDlg) m_pProgressDlg->ShowWalkFolder(folderGiven);
     std::vector<std::pair<CString, bool>> subs;
     if (find.IsOpen()) {
@@ -338,6 +362,7 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
                 }
                 continue;
             }
+            if (IsDeviceName(fd.cFileName)) continue;
             m_strPath = folder;
             m_strPath += fd.cFileName;
             if (!MaskListTakes(m_Masks, m_strPath)) continue;
@@ -356,7 +381,7 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
             m_nAttrOr |= (int)fd.dwFileAttributes;
             m_nAttrAnd &= (int)fd.dwFileAttributes;
             m_nTotalBytes += (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) | fd.nFileSizeLow);
-            ShowStatus(pStatus);
+            ShowStatus(pStatus, false);
         } while (FindNextFileW(find.Get(), &fd));
         find.Close();
     }
@@ -374,16 +399,27 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
     --m_nDepth;
 }
 
-void CFileListBuilder::ShowStatus(CWnd* pStatus)
+void CFileListBuilder::ShowStatus(CWnd* pStatus, bool last)
 {
     if (!pStatus) return;
+    // A window text is a round trip to the window system: while the walk goes on it is
+    // set only every few tens of milliseconds, and at the end of a start folder the text
+    // that the last file taken would have shown is put up if it is not up yet.
+    if (!last) {
+        m_nStatusFolders = m_nFolders;
+        m_bStatusPending = true;
+        if (!m_StatusGate.Due(GetTickCount64())) return;
+    } else if (!m_bStatusPending) {
+        return;
+    }
+    m_bStatusPending = false;
     if (m_strStatusFormat.IsEmpty())
         m_strStatusFormat = LoadText(IDS_FOUND_FILES_IN_DIRS, L"Found <NUMFILES> files in <NUMDIRS> directories");
     CString text = m_strStatusFormat;
     CString number;
     number.Format(L"%I64d", m_Files.m_nEntries);
     text.Replace(L"<NUMFILES>", number);
-    number.Format(L"%ld", (long)m_nFolders);
+    number.Format(L"%ld", (long)m_nStatusFolders);
     text.Replace(L"<NUMDIRS>", number);
     pStatus->SetWindowText(text);
 }

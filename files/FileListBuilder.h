@@ -7,6 +7,8 @@
 #include "framework/LxWnd.h"
 #include "engine/StringBlock.h"
 #include "files/MaskList.h"
+#include "files/FolderUtils.h"
+#include "files/PumpGate.h"
 #include "files/WalkProgress.h"
 #include <cstdint>
 #include <vector>
@@ -103,7 +105,8 @@ private:
 
     void BeginBuild();
     unsigned int FinishBuild();
-    void ShowStatus(CWnd* pStatus);
+    // The "Found ... files" text of the status window; last: the end of a start folder.
+    void ShowStatus(CWnd* pStatus, bool last);
     bool Stopped() const { return m_pStop && *m_pStop; }
     bool IsOnWalkPath(const CString& folder);
     static void ReadFolderId(PathFolder& f);
@@ -112,6 +115,9 @@ private:
 
     CString m_strPath;            // reused for the full path of each entry
     CString m_strStatusFormat;    // string 2114, loaded once per build
+    CPumpGate m_StatusGate{kPumpIntervalMs};
+    bool m_bStatusPending = false;  // a file was taken since the text was last set
+    int m_nStatusFolders = 0;       // the folder count when the last file was taken
     std::vector<PathFolder> m_WalkPath;
     int m_nReparseOnPath = 0;     // folders of the walk path reached through a reparse point
 };

@@ -1,4 +1,5 @@
 #include "FolderUtils.h"
+#include "files/PumpGate.h"
 #include "framework/LxApp.h"
 #include "framework/LxException.h"
 #include "engine/EngineGlobals.h"
@@ -82,10 +83,33 @@ void GetWorkFolder(CString& out)
 // ---------------------------------------------------------------------------
 // Message pump
 
+namespace {
+
+CPumpGate g_PumpGate(kPumpIntervalMs);
+bool g_bPumpQuitOnly = false;
+
+}  // namespace
+
+void SetPumpQuitOnly(bool quitOnly)
+{
+    g_bPumpQuitOnly = quitOnly;
+}
+
 int PumpMessages()
 {
-    CWinApp* app = LxGetApp();
+    // GetTickCount64 reads memory the system keeps current: no request, a few nanoseconds.
+    if (!g_PumpGate.Due(GetTickCount64())) return 0;
+    return PumpMessagesNow();
+}
+
+int PumpMessagesNow()
+{
     MSG msg;
+    if (g_bPumpQuitOnly) {
+        PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE | PM_NOYIELD);
+        return 0;
+    }
+    CWinApp* app = LxGetApp();
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
         if (msg.message == WM_QUIT) {
             // Taking the quit message here would keep the program running after its loop
@@ -379,17 +403,7 @@ void WriteWideTextAsAnsi(CFile& file, const wchar_t* text, int length)
 HWND ShowHelpTopic(unsigned int contextId)
 {
     CWinApp* app = LxGetApp();
-    if (!app || !PathExists(app->m_pszHelpFilePath))
-        return nullptr;
-    typedef HWND(WINAPI * HtmlHelpFn)(HWND, LPCWSTR, UINT, DWORD_PTR);
-    static HMODULE viewer = LoadLibraryW(L"hhctrl.ocx");
-    if (!viewer)
-        return nullptr;
-    HtmlHelpFn htmlHelp = (HtmlHelpFn)(void*)GetProcAddress(viewer, "HtmlHelpW");
-    if (!htmlHelp)
-        return nullptr;
-    const UINT helpContext = 0x000F;  // HH_HELP_CONTEXT
-    return htmlHelp(app->m_hMainWnd, app->m_pszHelpFilePath, helpContext, contextId);
+    return app ? LxHtmlHelp(app->m_hMainWnd, app->m_pszHelpFilePath, contextId) : nullptr;
 }
 
 CString RunFileOpenName(const CString& path)

@@ -18,8 +18,20 @@ CString WorkFolderForProgram(const CString& programFileName);
 
 // Hands every waiting window message to the application's pump, so that the window stays
 // alive during a long loop; command handlers may run inside. Stops at the quit message,
-// which is posted again for the program's own loop. Returns 0; callers test their stop flag.
+// which is left for the program's own loop. Returns 0; callers test their stop flag.
+// Looks only when kPumpIntervalMs have passed since it last looked (a clock read decides),
+// so loops call it per entry, file or buffer at no cost: the window still repaints and a
+// stop is still seen within a fraction of a second.
 int PumpMessages();
+// The same, at once whatever the time: for the moment a loop must not go on before the
+// waiting messages are handled.
+int PumpMessagesNow();
+// Interval of PumpMessages.
+const unsigned kPumpIntervalMs = 40;
+// A windowless run has no window to keep alive: with quitOnly the pump only looks whether
+// the quit message is waiting (and leaves it there) and dispatches nothing; the look still
+// lets the system deliver what other programs send and wait for.
+void SetPumpQuitOnly(bool quitOnly);
 
 // Creates every folder of the path before its last backslash (the last component is taken
 // as a file name); the first component (a drive) is neither checked nor created. FALSE at

@@ -1,5 +1,6 @@
 #include "LxApp.h"
 #include <windows.h>
+#include <string>
 
 static CWinApp* s_app = nullptr;
 static HINSTANCE s_resources = nullptr;
@@ -202,12 +203,33 @@ void CWinApp::EndWaitCursor()
 
 void CWinApp::ShowHelpTopic(unsigned int topicId)
 {
-    if (GetFileAttributesW(m_pszHelpFilePath) == INVALID_FILE_ATTRIBUTES)
-        return;
-    // HTML Help is loaded only when present; without it the help request does nothing.
+    LxHtmlHelp(m_hMainWnd, m_pszHelpFilePath, topicId);
+}
+
+bool CWinApp::HasHelpFile() const
+{
+    DWORD attributes = GetFileAttributesW(m_pszHelpFilePath);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+HWND LxHtmlHelp(HWND owner, const CString& helpFile, unsigned int contextId)
+{
+    DWORD attributes = GetFileAttributesW(helpFile);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return nullptr;
     typedef HWND(WINAPI * HtmlHelpFn)(HWND, LPCWSTR, UINT, DWORD_PTR);
-    HMODULE hh = LoadLibraryW(L"hhctrl.ocx");
-    if (!hh) return;
-    HtmlHelpFn fn = (HtmlHelpFn)(void*)GetProcAddress(hh, "HtmlHelpW");
-    if (fn) fn(m_hMainWnd, m_pszHelpFilePath, topicId ? 0x000F /* HH_HELP_CONTEXT */ : 0 /* HH_DISPLAY_TOPIC */, topicId);
+    static HtmlHelpFn htmlHelp = []() -> HtmlHelpFn {
+        // By its full path in the system folder: a hhctrl.ocx beside the program or in
+        // the current folder is never the one loaded.
+        wchar_t folder[MAX_PATH];
+        UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH - 12) return nullptr;
+        std::wstring path(folder, n);
+        path += L"\\hhctrl.ocx";
+        HMODULE viewer = LoadLibraryW(path.c_str());
+        return viewer ? (HtmlHelpFn)(void*)GetProcAddress(viewer, "HtmlHelpW") : nullptr;
+    }();
+    if (!htmlHelp) return nullptr;
+    const UINT helpContext = 0x000F;  // HH_HELP_CONTEXT
+    return htmlHelp(owner, helpFile, helpContext, contextId);
 }

@@ -44,8 +44,10 @@ public:
     virtual bool PumpMessage();
     void BeginWaitCursor();
     void EndWaitCursor();
-    // Opens a topic of the help file (a no-op when the file is absent).
+    // Opens the help file at a context (a no-op when the file is absent).
     virtual void ShowHelpTopic(unsigned int topicId);
+    // Whether the help file is there, so that a Help button has something to open.
+    bool HasHelpFile() const;
 
     CString m_pszAppName;
     CString m_pszRegistryKey;
@@ -75,6 +77,10 @@ HINSTANCE LxGetResourceHandle();
 void LxSetResourceHandle(HINSTANCE module);
 // The program's own folder, with a trailing backslash.
 CString LxGetProgramFolder();
+// Opens the help file at a context through HTML Help (hhctrl.ocx from the system
+// folder, loaded on first use): the help window, or null when the file or the viewer
+// is missing or the context is not in the file.
+HWND LxHtmlHelp(HWND owner, const CString& helpFile, unsigned int contextId);
 
 // Shows the wait cursor for its lifetime.
 class CWaitCursor {

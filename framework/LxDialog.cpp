@@ -297,7 +297,13 @@ INT_PTR CDialog::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return FALSE;
     default: {
         LRESULT result = 0;
-        if (!OnMessage(msg, wParam, lParam, result)) return FALSE;
+        if (!OnMessage(msg, wParam, lParam, result)) {
+            // F1 in the dialog or any of its controls: the dialog's own help topic.
+            if (msg != WM_HELP) return FALSE;
+            OnHelp();
+            ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
         if (RepliesDirectly(msg)) return (INT_PTR)result;
         ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
         return TRUE;

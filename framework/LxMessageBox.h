@@ -11,6 +11,9 @@ typedef int (*LxMessageBoxHook)(const CString& text, unsigned int type);
 typedef void (*LxQuietMessageSink)(const CString& text, unsigned int type, void* context);
 
 // Shows text with the MB_* type flags; the owner is the application's main window.
+// With MB_HELP and a help context the Help button opens that context of the help file;
+// without a context or without the help file the box has no Help button (the hook
+// sees the type without MB_HELP then).
 int LxMessageBox(const CString& text, unsigned int type = 0 /* MB_OK */, unsigned int helpId = 0);
 // Shows a string-table text.
 int LxMessageBox(unsigned int stringId, unsigned int type = 0, unsigned int helpId = 0);

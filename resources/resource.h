@@ -502,7 +502,11 @@
 #define ID_INDICATOR_FILTER         59143
 #define ID_LX_TOOLBAR               0xE800
 #define ID_LX_STATUSBAR             0xE801
+// Help contexts the program opens besides its dialogs' own (template id + 0x20000);
+// help/contexts.txt gives each its page of lx.chm.
+#define LX_HELP_MAIN_WINDOW         0x20002
 #define LX_HELP_CUSTOMIZE_TOOLBAR   0x2008F
+#define LX_HELP_EXPRESSION_ERROR    3019
 // ---- end of the main window fields ----
 
 // ---- runs without a window and the safety of a run's files ----

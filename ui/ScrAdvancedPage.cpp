@@ -74,7 +74,7 @@ void CScrAdvancedPage::DoDataExchange(CDataExchange* pDX)
             g_ExprError.Format(IDS_EXPR_CANNOT_USE_VAR, (long)highest);
         if (!g_ExprError.IsEmpty() && m_bValidate) {
             pDX->PrepareEditCtrl(IDC_SCR_EXPRESSION);
-            LxMessageBox(g_ExprError, MB_OK | MB_HELP | MB_ICONEXCLAMATION, IDS_EXPR_CANNOT_USE_VAR);
+            LxMessageBox(g_ExprError, MB_OK | MB_HELP | MB_ICONEXCLAMATION, LX_HELP_EXPRESSION_ERROR);
             pDX->Fail();
         }
     }

@@ -1,4 +1,5 @@
 #include "files/FileData.h"
+#include "files/FolderUtils.h"
 #include "files/Crc32.h"
 #include "framework/Framework.h"
 #include "engine/TextHelpers.h"
@@ -133,6 +134,91 @@ TEST(FileData, AttributesAndTimesRoundTrip)
         EXPECT_EQ(Seconds(data.m_ftLastWrite), Seconds(local));
         ++n;
     }
+}
+
+// A run takes its snapshot from the handle it opened, a folder listing from the find data
+// it holds: each must describe the file exactly as the lookup by name does.
+TEST(FileData, SnapshotsFromTheHandleAndFromFindDataMatchTheLookupByName)
+{
+    LxTest::TempFolder tmp;
+    struct Case {
+        const wchar_t* name;
+        DWORD attributes;  // applied when not 0
+        int64_t size;      // made by moving the end of the file
+    } const cases[] = {
+        {L"plain.txt", 0, 7},
+        {L"empty.txt", 0, 0},
+        {L"readonly.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, 100},
+        {L"hidden.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, 3},
+        // Above 4 GB the high size word counts (sparse: no disk space taken).
+        {L"large.bin", 0, (int64_t)5 << 30},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToAnsi(c.name).Str());
+        CString path = tmp.Write(c.name, "content");
+        {
+            HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, h);
+            LARGE_INTEGER end;
+            end.QuadPart = c.size;
+            ASSERT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
+            ASSERT_TRUE(SetEndOfFile(h));
+            CloseHandle(h);
+        }
+        CFileData set;
+        ASSERT_EQ(1, set.ReadFromFile(path));
+        set.m_ftLastWrite = LocalTime(2021, 3, 4, 5, 6, 7 + n);
+        set.m_ftLastAccess = LocalTime(2022, 8, 9, 10, 11, 12 + n);
+        if (c.attributes) set.m_dwAttributes = c.attributes;
+        ASSERT_EQ(1, set.ApplyToFile(path));
+        ++n;
+
+        CFileData byName;
+        ASSERT_EQ(1, byName.ReadFromFile(path));
+        EXPECT_EQ(c.size, byName.m_nSize);
+
+        CFileData byHandle;
+        HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        EXPECT_EQ(1, byHandle.ReadFromHandle(path, h));
+        CloseHandle(h);
+
+        CFileData fromListing;
+        WIN32_FIND_DATAW fd;
+        HANDLE find = FindFirstFileW(tmp.Path() + L"*", &fd);
+        ASSERT_NE(INVALID_HANDLE_VALUE, find);
+        bool found = false;
+        do {
+            if (wcscmp(fd.cFileName, c.name) == 0) {
+                fromListing.SetFromFindData(path, fd);
+                found = true;
+            }
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+        ASSERT_TRUE(found);
+
+        for (const CFileData* d : {&byHandle, &fromListing}) {
+            EXPECT_STREQ(path, d->GetPath());
+            EXPECT_EQ(byName.m_strNarrowPath, d->m_strNarrowPath);
+            EXPECT_EQ(byName.m_dwAttributes, d->m_dwAttributes);
+            EXPECT_EQ(byName.m_nSize, d->m_nSize);
+            EXPECT_EQ(Seconds(byName.m_ftLastWrite), Seconds(d->m_ftLastWrite));
+            EXPECT_EQ(Seconds(byName.m_ftLastAccess), Seconds(d->m_ftLastAccess));
+            EXPECT_EQ(Seconds(byName.m_ftCreation), Seconds(d->m_ftCreation));
+        }
+        EXPECT_EQ(Seconds(set.m_ftLastWrite), Seconds(byHandle.m_ftLastWrite));
+        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    }
+
+    // A handle that cannot be asked: the lookup by name stands in.
+    CString path = tmp.Write(L"fallback.txt", "12345");
+    CFileData data;
+    EXPECT_EQ(1, data.ReadFromHandle(path, INVALID_HANDLE_VALUE));
+    EXPECT_EQ(5, data.m_nSize);
+    EXPECT_EQ(0, data.ReadFromHandle(tmp.Path() + L"missing.txt", INVALID_HANDLE_VALUE));
+    EXPECT_EQ(nullptr, data.GetPath());
 }
 
 TEST(FileData, CreationTimeIsWrittenWithTheOthers)
@@ -463,11 +549,13 @@ TEST(FileData, CompareContentsPumpsMessagesAndHonoursTheStopFlag)
     HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(nullptr, hwnd);
 
-    // A message waiting when the comparison starts is handled inside it; here its handler
-    // asks the comparison to stop, as the window's Stop command does.
+    // A message waiting when the comparison starts is handled inside it once the pump's
+    // interval has passed; here its handler asks the comparison to stop, as the window's
+    // Stop command does.
     int stop = 0;
     g_stopToSet = &stop;
     g_pumped = 0;
+    Sleep(kPumpIntervalMs + 10);
     PostMessageW(hwnd, WM_APP + 11, 0, 0);
     EXPECT_EQ(0, da.CompareContents(db, &stop, 0));
     EXPECT_EQ(1, g_pumped);
@@ -475,6 +563,7 @@ TEST(FileData, CompareContentsPumpsMessagesAndHonoursTheStopFlag)
 
     g_stopToSet = nullptr;
     stop = 0;
+    Sleep(kPumpIntervalMs + 10);
     PostMessageW(hwnd, WM_APP + 11, 0, 0);
     EXPECT_EQ(1, da.CompareContents(db, &stop, 0));
     EXPECT_EQ(2, g_pumped);

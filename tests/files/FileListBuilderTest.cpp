@@ -160,6 +160,34 @@ TEST_F(WalkTree, DirectoryDepthLimitsTheLevels)
     }
 }
 
+// A file that another system made under the name of a device would open the device: the
+// walk leaves it out, since a serial port would keep the run waiting for ever.
+TEST(WalkDevices, NamesOfDevicesAreNotTaken)
+{
+    DepthSetting everyLevel;
+    TempFolder tmp;
+    const wchar_t* devices[] = {L"aux.c", L"CON.h", L"nul", L"com1.txt", L"LPT9", L"prn .c"};
+    const wchar_t* plain[] = {L"auxx.c", L"com0.c", L"con_.h", L"xaux.c", L"lpt10", L"c.aux"};
+    auto make = [&](const wchar_t* name) {
+        // The long form names the file itself, never a device.
+        HANDLE h = CreateFileW(CString(L"\\\\?\\") + tmp.Path() + name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+        CloseHandle(h);
+        return disk;
+    };
+    for (const wchar_t* name : devices)
+        if (!make(name)) GTEST_SKIP() << "no file can be made under a device's name here";
+    for (const wchar_t* name : plain) ASSERT_TRUE(make(name));
+    CFileListBuilder b;
+    b.BuildFileList(tmp.Path(), L"*.*", 0, nullptr, nullptr);
+    Names want;
+    for (const wchar_t* name : plain) want.insert(name);
+    EXPECT_EQ(want, AsSet(ReadList(b, tmp.Path())));
+    for (const wchar_t* name : devices) DeleteFileW(CString(L"\\\\?\\") + tmp.Path() + name);
+}
+
 TEST_F(WalkTree, MasksDecideWhichFilesAreTaken)
 {
     CFileListBuilder b;
@@ -223,23 +251,47 @@ TEST_F(WalkTree, StopFlagEndsTheWalk)
     CFileListBuilder stopped(&stop);
     EXPECT_EQ(0u, stopped.BuildFileList(Root(), L"*.*", 1, nullptr, nullptr));
 
-    // The status window raises the flag when it is told of the second file: the walk ends
-    // at the next entry, enters no sub-folder, and the two files come back sorted.
+    // The status window raises the flag when it is told of the first file (a new walk
+    // shows its first file at once): the walk ends at the next entry and enters no
+    // sub-folder.
     stop = 0;
     StatusWindow status;
     g_stopOnText = &stop;
-    g_stopText = L"Found 2 files in 1 directories";
+    g_stopText = L"Found 1 files in 1 directories";
+    CFileListBuilder first(&stop);
+    EXPECT_EQ(1u, first.BuildFileList(Root(), L"*.*", 1, nullptr, &status));
+    EXPECT_EQ(1, stop);
+    EXPECT_EQ(1, first.m_nFolders);
+    EXPECT_EQ(CString(L"Found 1 files in 1 directories"), status.GetWindowText());
+
+    // Raised at the end of the first start folder, whose last text always goes up: the
+    // second start folder ends at its first entry, and the two files come back sorted.
+    stop = 0;
+    g_stopText = L"Found 2 files in 2 directories";
     CFileListBuilder b(&stop);
     b.m_nSortKind = SORT_NAME;
     b.m_bSortAscending = 0;
-    EXPECT_EQ(2u, b.BuildFileList(Root(), L"*.*", 1, nullptr, &status));
+    EXPECT_EQ(2u, b.BuildFileList(Root() + L"sub\\;" + Root(), L"*.*", 1, nullptr, &status));
     g_stopOnText = nullptr;
     EXPECT_EQ(1, stop);
-    EXPECT_EQ(1, b.m_nFolders);
+    EXPECT_EQ(3, b.m_nFolders);  // sub, sub\deeper, and the root without its sub-folders
     std::vector<std::wstring> two = ReadList(b, Root());
     ASSERT_EQ(2u, two.size());
-    EXPECT_GT(CString(two[0].c_str()).CompareNoCase(two[1].c_str()), 0);
-    EXPECT_EQ(CString(L"Found 2 files in 1 directories"), status.GetWindowText());
+    EXPECT_EQ(L"sub\\deeper\\e.txt", two[0]);
+    EXPECT_EQ(L"sub\\d.txt", two[1]);
+    EXPECT_EQ(CString(L"Found 2 files in 2 directories"), status.GetWindowText());
+}
+
+// However fast the walk, the text it ends with counts every file and folder.
+TEST_F(WalkTree, StatusTextEndsWithTheWholeCount)
+{
+    StatusWindow status;
+    CFileListBuilder b;
+    EXPECT_EQ(9u, b.BuildFileList(Root(), L"*.*", 1, nullptr, &status));
+    EXPECT_EQ(CString(L"Found 9 files in 4 directories"), status.GetWindowText());
+    // A second build with the same builder, at once: its own last text goes up too.
+    EXPECT_EQ(4u, b.BuildFileList(Root(), L"*.txt", 1, nullptr, &status));
+    EXPECT_EQ(CString(L"Found 4 files in 4 directories"), status.GetWindowText());
 }
 
 // Records the folders a walk reports, in order.

@@ -1,4 +1,5 @@
 #include "files/ZipArchive.h"
+#include "files/FolderUtils.h"
 #include "files/FileListBuilder.h"
 #include "files/FilesGlobals.h"
 #include "files/MaskList.h"
@@ -511,7 +512,9 @@ TEST_F(ZipExtract, StopLeavesOnlyWholeFiles)
 {
     HWND hwnd = StopWindow();
     ASSERT_NE(nullptr, hwnd);
-    // Handled by the first message pump of the extraction, as a user's Esc would be.
+    // Handled by the first message pump of the extraction, as a user's Esc would be (the
+    // pump looks at once when its interval has passed).
+    Sleep(kPumpIntervalMs + 10);
     PostMessageW(hwnd, WM_APP, 0, 0);
     CString folder = Matching(Sample().Build());
     EXPECT_TRUE(Files(folder).empty());

@@ -4,6 +4,7 @@
 // the profile, the text line during a folder walk; and the status texts of a run.
 #include "results/ProgressDlg.h"
 #include "files/FileListBuilder.h"
+#include "files/FolderUtils.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
@@ -309,6 +310,7 @@ TEST_F(ProgressWindow, ShowsTheFoldersOfAListFilesWalk)
     cancelled.m_pProgressDlg = window;
     hwnd = window->m_hWnd;
     PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    Sleep(kPumpIntervalMs + 10);  // the walk's first pump then looks at once
     cancelled.BuildFileList(root.Path(), L"*.*", 1, nullptr, nullptr);
     EXPECT_EQ(nullptr, cancelled.m_pProgressDlg);
     EXPECT_FALSE(IsWindow(hwnd));

@@ -48,8 +48,19 @@ public:
     CString m_strText = L"abc";
     std::function<void(TestDlg&)> m_onInit;
     LOGFONTW m_font = {};
+    int m_nHelp = 0;
+    bool m_bOwnHelp = false;
 
 protected:
+    void OnHelp() override { ++m_nHelp; }
+    BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        if (msg == WM_HELP && m_bOwnHelp) {
+            result = TRUE;
+            return TRUE;
+        }
+        return CKSDialog::OnMessage(msg, wParam, lParam, result);
+    }
     void DoDataExchange(CDataExchange* pDX) override
     {
         DDX_Text(pDX, IDC_NUMBER, m_nNumber);
@@ -228,6 +239,45 @@ TEST_F(DialogTest, ModalRunEndsWithTheButtonAndKeepsARefusedValueOpen)
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
     EXPECT_FALSE(cancel.TimedOut());
     EXPECT_EQ(5, dlg.m_nNumber);
+}
+
+// F1 in a control reaches the dialog as the system's help request and opens the
+// dialog's own topic, as the Help button does; a dialog that answers the request
+// itself keeps it (the wait for it then runs out).
+TEST_F(DialogTest, F1InAControlOpensTheDialogsHelp)
+{
+    TemplateBuilder t = StandardTemplate(true);
+    t.Add(0x0080, BS_PUSHBUTTON | WS_TABSTOP, ID_HELP, 10, 100, 40, 14, L"Help");
+    for (bool own : {false, true}) {
+        TestDlg dlg(t.Get());
+        dlg.m_bOwnHelp = own;
+        std::vector<int> counts;
+        DialogDriver driver([&](HWND h) {
+            SetForegroundWindow(h);
+            SetFocus(GetDlgItem(h, IDC_TEXT));
+            // The system makes the help request from a real key, not from a posted one.
+            INPUT keys[2] = {};
+            keys[0].type = keys[1].type = INPUT_KEYBOARD;
+            keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, keys, sizeof(INPUT));
+            for (DWORD start = GetTickCount(); GetTickCount() - start < 500 && dlg.m_nHelp == 0;) {
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                }
+                Sleep(10);
+            }
+            counts.push_back(dlg.m_nHelp);
+            Click(h, ID_HELP);
+            counts.push_back(dlg.m_nHelp);
+            Click(h, IDCANCEL);
+        });
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_FALSE(driver.TimedOut());
+        EXPECT_EQ(own ? (std::vector<int>{0, 1}) : (std::vector<int>{1, 2}), counts) << own;
+    }
 }
 
 TEST_F(DialogTest, OwnerIsDisabledWhileTheModalRunLasts)

@@ -262,9 +262,12 @@ COLORREF XPWindow()
     return RGB(dim(GetRValue(w)), dim(GetGValue(w)), dim(GetBValue(w)));
 }
 
-// The colours of the toolbar bitmap's squares: image 5 is 800080, image 0 black (which
-// the bitmap's loading maps to the button text colour).
-const COLORREF kImage5 = RGB(0x80, 0x00, 0x80);
+// Probes into the toolbar bitmap's images (resources/images/toolbar16.txt): image 1
+// (Replace) has the lens's cyan at (5, 3), (5, 5) and (6, 6), its outline at (12, 12)
+// and the background at (13, 13); image 0 (Search) has cyan at (6, 6) and the handle's
+// black at (14, 14), the bottom right of its 16 x 15 cell.
+const int kLensImage = 1;
+const COLORREF kLens = RGB(0x00, 0xFF, 0xFF);
 
 }  // namespace
 
@@ -312,7 +315,7 @@ TEST(MenuDrawTest, XPLookHighlightsSelectedItemsAndShowsImagesAndMarks)
     DrawFixture f;
     OrvoMenuData* item = f.Item(0);
     COLORREF highlight = Sys(COLOR_HIGHLIGHT), face = Sys(COLOR_BTNFACE);
-    GiveImage(item, 5);
+    GiveImage(item, kLensImage);
     ASSERT_EQ(item->m_pImages->GetImageCount(), 23);
 
     // Selected: the pale highlight framed in the highlight, the image at (4, 4).
@@ -322,7 +325,7 @@ TEST(MenuDrawTest, XPLookHighlightsSelectedItemsAndShowsImagesAndMarks)
         EXPECT_EQ(canvas.At(190, 5), BlendToWhite(highlight, 0.7));
         EXPECT_EQ(canvas.At(0, 0), highlight);
         EXPECT_EQ(canvas.At(199, 21), highlight);
-        EXPECT_EQ(canvas.At(4 + 6, 4 + 6), kImage5);
+        EXPECT_EQ(canvas.At(4 + 6, 4 + 6), kLens);
         EXPECT_EQ(canvas.At(0, 30), ItemCanvas::kUntouched);   // nothing outside the item
     }
     // Not selected: the light menu, the button-face image column.
@@ -331,7 +334,7 @@ TEST(MenuDrawTest, XPLookHighlightsSelectedItemsAndShowsImagesAndMarks)
         canvas.Draw(f.popup, item, 0);
         EXPECT_EQ(canvas.At(190, 5), XPWindow());
         EXPECT_EQ(canvas.At(22, 10), face);
-        EXPECT_EQ(canvas.At(4 + 6, 4 + 6), kImage5);
+        EXPECT_EQ(canvas.At(4 + 6, 4 + 6), kLens);
         // The label in the menu text colour right of the column.
         RECT label = {31, 0, 120, 22};
         EXPECT_TRUE(canvas.Holds(label, Sys(COLOR_MENUTEXT)));
@@ -354,29 +357,28 @@ TEST(MenuDrawTest, XPLookHighlightsSelectedItemsAndShowsImagesAndMarks)
         canvas.Draw(f.popup, item, ODS_CHECKED);
         EXPECT_EQ(canvas.At(2, 2), BlendToWhite(highlight, 0.85));
         EXPECT_EQ(canvas.At(1, 1), highlight);
-        EXPECT_EQ(canvas.At(3 + 5, 3 + 5), kImage5);
+        EXPECT_EQ(canvas.At(3 + 5, 3 + 5), kLens);
     }
 
     // Image 0 has its forms: shaded when resting, the shadow behind it when selected,
     // the disabled form when grayed.
     GiveImage(item, 0);
-    COLORREF black = Sys(COLOR_BTNTEXT);
     {
         ItemCanvas canvas;
         canvas.Draw(f.popup, item, 0);
-        EXPECT_EQ(canvas.At(4 + 6, 4 + 6), BlendToWhite(black, 0.3));
+        EXPECT_EQ(canvas.At(4 + 6, 4 + 6), BlendToWhite(kLens, 0.3));
     }
     {
         ItemCanvas canvas;
         canvas.Draw(f.popup, item, ODS_SELECTED);
-        EXPECT_EQ(canvas.At(3 + 6, 3 + 6), black);
+        EXPECT_EQ(canvas.At(3 + 6, 3 + 6), kLens);
         // The shadow shows below and right of the raised image.
-        EXPECT_EQ(canvas.At(5 + 11, 5 + 11), Sys(COLOR_BTNSHADOW));
+        EXPECT_EQ(canvas.At(5 + 14, 5 + 14), Sys(COLOR_BTNSHADOW));
     }
     {
         ItemCanvas canvas;
         canvas.Draw(f.popup, item, ODS_GRAYED);
-        int grey = (GetRValue(black) + GetGValue(black) + GetBValue(black)) / 3;
+        int grey = (GetRValue(kLens) + GetGValue(kLens) + GetBValue(kLens)) / 3;
         EXPECT_EQ(canvas.At(4 + 6, 4 + 6), BlendToWhite(Sys(COLOR_BTNSHADOW), grey / 255.0));
     }
 
@@ -411,10 +413,10 @@ TEST(MenuDrawTest, XPLookHighlightsSelectedItemsAndShowsImagesAndMarks)
     }
     // A rectangle lower than an image draws the image at its top.
     {
-        GiveImage(item, 5);
+        GiveImage(item, kLensImage);
         ItemCanvas canvas(12);
         canvas.Draw(f.popup, item, 0);
-        EXPECT_EQ(canvas.At(4 + 5, 0 + 3), kImage5);
+        EXPECT_EQ(canvas.At(4 + 5, 0 + 3), kLens);
     }
 }
 
@@ -424,7 +426,7 @@ TEST(MenuDrawTest, ClassicLookFillsTheHighlightBesideTheImageAndFramesIt)
     DrawFixture f;
     OrvoMenuData* item = f.Item(0);
     COLORREF menuColour = Sys(COLOR_MENU), highlight = Sys(COLOR_HIGHLIGHT);
-    GiveImage(item, 5);
+    GiveImage(item, kLensImage);
     ASSERT_EQ(item->m_pImages->GetImageCount(), 20);
     // dy = (22 - 19) / 2 = 1: the image at (2, 3), its frame box from (0, 1).
     {
@@ -433,7 +435,7 @@ TEST(MenuDrawTest, ClassicLookFillsTheHighlightBesideTheImageAndFramesIt)
         EXPECT_EQ(canvas.At(190, 5), highlight);
         EXPECT_EQ(canvas.At(21, 5), highlight);
         EXPECT_NE(canvas.At(20, 5), highlight);
-        EXPECT_EQ(canvas.At(2 + 6, 3 + 6), kImage5);
+        EXPECT_EQ(canvas.At(2 + 6, 3 + 6), kLens);
         // Raised: light top-left, dark bottom-right.
         EXPECT_EQ(canvas.At(0, 5), Sys(COLOR_BTNHIGHLIGHT));
         EXPECT_EQ(canvas.At(19, 5), Sys(COLOR_BTNSHADOW));
@@ -487,7 +489,7 @@ TEST(MenuDrawTest, ClassicLookFillsTheHighlightBesideTheImageAndFramesIt)
     {
         ItemCanvas canvas(12);
         canvas.Draw(f.popup, item, 0);
-        EXPECT_EQ(canvas.At(2 + 5, 2 + 3), kImage5);
+        EXPECT_EQ(canvas.At(2 + 5, 2 + 3), kLens);
     }
 }
 
@@ -512,12 +514,12 @@ TEST(MenuDrawTest, ImageFormsAndTheBackgroundRule)
     };
     {
         CBitmap image;
-        ASSERT_TRUE(ImageToBitmap(&screen, &list, 5, image));
+        ASSERT_TRUE(ImageToBitmap(&screen, &list, kLensImage, image));
         EXPECT_EQ(image.GetSize().cx, 16);
         EXPECT_EQ(image.GetSize().cy, 15);
         EXPECT_EQ(pixel(image, 0, 0), face);
-        EXPECT_EQ(pixel(image, 5, 5), kImage5);
-        EXPECT_EQ(pixel(image, 7, 7), Sys(COLOR_BTNHIGHLIGHT));   // the white dot, mapped
+        EXPECT_EQ(pixel(image, 5, 5), kLens);
+        EXPECT_EQ(pixel(image, 2, 3), Sys(COLOR_BTNHIGHLIGHT));   // the white glint, mapped
         MakeShadowForm(image);
         EXPECT_EQ(pixel(image, 5, 5), shadow);
         EXPECT_EQ(pixel(image, 7, 7), shadow);
@@ -525,19 +527,19 @@ TEST(MenuDrawTest, ImageFormsAndTheBackgroundRule)
     }
     {
         CBitmap image;
-        ASSERT_TRUE(ImageToBitmap(&screen, &list, 5, image));
+        ASSERT_TRUE(ImageToBitmap(&screen, &list, kLensImage, image));
         MakeShadedForm(image);
-        EXPECT_EQ(pixel(image, 5, 5), BlendToWhite(kImage5, 0.3));
+        EXPECT_EQ(pixel(image, 5, 5), BlendToWhite(kLens, 0.3));
         EXPECT_EQ(pixel(image, 0, 0), face);
     }
     {
         CBitmap image;
-        ASSERT_TRUE(ImageToBitmap(&screen, &list, 5, image));
+        ASSERT_TRUE(ImageToBitmap(&screen, &list, kLensImage, image));
         MakeDisabledForm(image, RGB(10, 20, 30));
-        EXPECT_EQ(pixel(image, 5, 5), BlendToWhite(shadow, ((0x80 + 0 + 0x80) / 3) / 255.0));
+        EXPECT_EQ(pixel(image, 5, 5), BlendToWhite(shadow, ((0 + 0xFF + 0xFF) / 3) / 255.0));
         EXPECT_EQ(pixel(image, 0, 0), RGB(10, 20, 30));
         CBitmap second;
-        ASSERT_TRUE(ImageToBitmap(&screen, &list, 5, second));
+        ASSERT_TRUE(ImageToBitmap(&screen, &list, kLensImage, second));
         MakeDisabledForm(second, 0);
         EXPECT_EQ(pixel(second, 0, 0), face);
     }
