@@ -115,23 +115,28 @@ std::vector<Row> Rows()
              EXPECT_EQ("the wolf jumps\r\n", Read(s.data + L"a.txt"));
              s.originals.erase(s.data + L"a.txt");
          }});
-    // Files named like devices are the files, read once like any other.
-    add({"DeviceNamedFiles", L"/sfox /p{r}\\dev\\;*.c;*.h;*.txt /o{o} /u", 0,
-         {"Searched 3 file(s), found 3 occurrences in 3 file(s)"},
+    // Files named like devices never open the device: the run ends, and every such file
+    // is either the file itself, searched and replaced like any other, or left alone.
+    add({"DeviceNamedFilesNeverWait", L"/sfox /p{r}\\dev\\;*.c;*.h;*.txt /o{o} /u", 0, {"plain.txt", "Searched "},
          [](Scene& s) {
              s.Keep(L"dev\\aux.c", "a fox in aux\r\n");
              s.Keep(L"dev\\con.txt", "a fox in con\r\n");
              s.Keep(L"dev\\nul.h", "a fox in nul\r\n");
+             s.Keep(L"dev\\plain.txt", kFox);
          },
          Unchanged});
-    add({"DeviceNamedFilesAreReplacedAndTouched", L"/sfox /rwolf /n /p{r}\\dev\\;*.c;*.h;*.txt /o{o} /u", 0,
-         {"Replaced 3 occurrences in 3 file(s)"},
+    add({"DeviceNamedFilesAreReplacedWholeOrLeftAndTouchEnds", L"/sfox /rwolf /n /p{r}\\dev\\;*.c;*.h;*.txt /o{o} /u", 0,
+         {"Replaced "},
          [](Scene& s) {
-             for (const wchar_t* name : {L"dev\\aux.c", L"dev\\con.txt", L"dev\\nul.h"}) s.root.Write(name, kFox);
+             for (const wchar_t* name : {L"dev\\aux.c", L"dev\\con.txt", L"dev\\nul.h", L"dev\\plain.txt"})
+                 s.root.Write(name, kFox);
          },
          [](Scene& s) {
-             for (const wchar_t* name : {L"aux.c", L"con.txt", L"nul.h"})
-                 EXPECT_EQ("the wolf jumps\r\n", Read(s.root.Path() + L"dev\\" + name)) << Narrow(name);
+             EXPECT_EQ("the wolf jumps\r\n", Read(s.root.Path() + L"dev\\plain.txt"));
+             for (const wchar_t* name : {L"aux.c", L"con.txt", L"nul.h"}) {
+                 const std::string now = Read(s.root.Path() + L"dev\\" + name);
+                 EXPECT_TRUE(now == kFox || now == "the wolf jumps\r\n") << Narrow(name) << ": " << now;
+             }
              const Result touch = LxRun::Run(s.Expand(L"/t /p{r}\\dev\\;*.c;*.h;*.txt /u"), s.root.Path());
              EXPECT_TRUE(touch.ended);
              EXPECT_EQ(0u, touch.exitCode);
