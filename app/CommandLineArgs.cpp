@@ -114,9 +114,7 @@ void CCommandLineArgs::ExtractSwitchValue(int start, CString& work, CString& val
     std::wstring& v = value.Str();
     size_t from = start > 0 ? (size_t)start : 0;
     if (from >= s.size()) {
-        // A switch repeated at the very end gives an empty value like a switch followed
-        // by a blank: the last switch given wins.
-        v.clear();
+        // Nothing after the letter: a value given before stays ("/sfoo /s" searches foo).
         s.clear();
         return;
     }

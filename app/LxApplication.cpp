@@ -164,6 +164,10 @@ bool CLxApp::InitInstance()
     int slash = path.ReverseFind(L'\\');
     m_strProgramFolder = slash >= 0 ? path.Left(slash + 1) : CString();
 
+    const CString commandLine = GetCommandLineArguments();
+    // A run without a window must not wait on a message of the start-up (the language
+    // library's version): it is kept, and said by the road the start-up takes.
+    if (MayRunWithoutWindow(commandLine)) LxSetQuietMessages(true);
     m_hLanguageLibrary = LoadLanguageLibrary(m_strProgramFolder);
 
     ::LoadLibraryW(L"RICHED32.DLL");
@@ -174,7 +178,30 @@ bool CLxApp::InitInstance()
     SetRegistryKey(company);
     SetProfileName(L"LX32");
 
-    return StartMainWindow(GetCommandLineArguments());
+    return StartMainWindow(commandLine);
+}
+
+// Whether the command line asks for a run and, with the u switch or the Quiet Mode setting
+// (read through the profile the application has chosen), for one without a window.
+static bool AsksForRunWithoutWindow(CWinApp& app, const wchar_t* commandLine)
+{
+    if (!commandLine || !*commandLine) return false;
+    CCommandLineArgs record(commandLine);
+    const int* flags = record.m_Flags;
+    if (!flags[CCommandLineArgs::FlagT] && !flags[CCommandLineArgs::FlagR] && !flags[CCommandLineArgs::FlagS])
+        return false;
+    return flags[CCommandLineArgs::FlagU] || app.GetProfileInt(L"Flags", L"Quiet Mode", 0) != 0;
+}
+
+bool CLxApp::MayRunWithoutWindow(const wchar_t* commandLine)
+{
+    // The Quiet Mode setting, read under the program's own maker key: a language library
+    // that gets dropped for its version cannot have chosen another.
+    CString company;
+    if (!company.LoadString(IDS_REGISTRY_COMPANY) || company.IsEmpty()) company = L"Kestrand Software Inc.";
+    SetRegistryKey(company);
+    SetProfileName(L"LX32");
+    return AsksForRunWithoutWindow(*this, commandLine);
 }
 
 bool CLxApp::StartMainWindow(const wchar_t* commandLine)
@@ -194,34 +221,53 @@ bool CLxApp::StartMainWindow(const wchar_t* commandLine)
 
     LoadDialogFont();
 
+    // Under the profile chosen now (a language library may name another maker key): the
+    // script's loader speaks before the road is known, and must not wait either.
+    if (AsksForRunWithoutWindow(*this, commandLine)) LxSetQuietMessages(true);
     CLxDlg dialog;
     dialog.m_pCommandLine = dialog.ProcessCommandLine(CString(), commandLine);
     if (CCommandLineArgs* record = dialog.m_pCommandLine) {
-        bool windowless = false;
-        if (dialog.m_bQuietMode || record->m_Flags[CCommandLineArgs::FlagU]) {
-            if (record->m_Flags[CCommandLineArgs::FlagU]) dialog.m_bQuietMode = 1;
+        const int* flags = record->m_Flags;
+        const bool unattended = flags[CCommandLineArgs::FlagU] != 0;
+        const bool touch = flags[CCommandLineArgs::FlagT] != 0;
+        const bool replace = !touch && flags[CCommandLineArgs::FlagR];
+        const bool search = !touch && !replace && flags[CCommandLineArgs::FlagS];
+        if (dialog.m_bQuietMode || unattended) {
+            if (unattended) dialog.m_bQuietMode = 1;
             dialog.m_strTouchTime = record->m_strTouchValue;
-            if (record->m_Flags[CCommandLineArgs::FlagT]) {
-                dialog.m_bBatch = 1;
-                dialog.OnTouch();
-                windowless = true;
-            } else if (record->m_Flags[CCommandLineArgs::FlagR]) {
-                if (dialog.m_Options.m_nPromptMode == 2) {
-                    dialog.m_bBatch = 1;
+            // A replace that would ask questions opens the window in Quiet Mode; with the
+            // u switch nobody is there to answer, so it is refused instead.
+            const bool asks = replace && dialog.m_Options.m_nPromptMode != 2;
+            if ((touch || replace || search) && (!asks || unattended)) {
+                dialog.BeginWindowlessRun();
+                if (dialog.m_bCommandLineFailed) {
+                    // The script's loader has said why.
+                    dialog.RunCannotStart(CString());
+                } else if (asks) {
+                    CString reason;
+                    if (!reason.LoadString(IDS_RUN_UNATTENDED_NEEDS_NO_PROMPTS) || reason.IsEmpty())
+                        reason = L"A replace without a window cannot ask its questions: add the n switch.";
+                    dialog.RunCannotStart(reason);
+                } else if (touch) {
+                    dialog.OnTouch();
+                } else if (replace) {
                     dialog.OnReplace();
-                    windowless = true;
+                } else {
+                    dialog.OnSearch();
                 }
-            } else if (record->m_Flags[CCommandLineArgs::FlagS]) {
-                dialog.m_bBatch = 1;
-                dialog.OnSearch();
-                windowless = true;
+                dialog.EndWindowlessRun();
+                m_nExitCode = dialog.m_nExitCode;
+                // A windowless run ends the process: no window, no setting written.
+                return false;
             }
         }
-        // A windowless run ends the process: no window, no setting written.
-        if (windowless) return false;
-        delete dialog.m_pCommandLine;
-        dialog.m_pCommandLine = nullptr;
+        // The window applies this record as it is: applying the command line a second
+        // time would let a script's options win over o and b.
     }
+    // Messages kept while a run without a window was still possible are shown now.
+    LxSetQuietMessages(false);
+    const CStringArray kept = LxTakeQuietMessages();
+    for (int i = 0; i < kept.GetSize(); ++i) LxMessageBox(kept[i]);
 
     dialog.DoModal();
     ::PostQuitMessage(0);

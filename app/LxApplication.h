@@ -23,8 +23,14 @@ public:
     // the program name.
     bool StartMainWindow(const wchar_t* commandLine);
 
+    // Whether the command line asks for a run that goes without a window (an action with
+    // the u switch or the Quiet Mode setting); chooses the profile key on the way.
+    bool MayRunWithoutWindow(const wchar_t* commandLine);
+
     CString m_strProgramFolder;
     HINSTANCE m_hLanguageLibrary = nullptr;
+    // The exit code of a run without a window (0 after a window).
+    int m_nExitCode = 0;
 };
 
 // The language library's rule: loads the library (LXLANG.DLL) from the program folder

@@ -251,6 +251,8 @@ CLxDlg::~CLxDlg()
     m_pPairIndex = nullptr;
     delete m_pCommandLine;
     m_pCommandLine = nullptr;
+    delete m_pProfileOptions;
+    m_pProfileOptions = nullptr;
     // The options record dies with the dialog: nobody may read its unzip folder later.
     if (g_pUnzipDir == &m_Options.m_strUnzipDir) g_pUnzipDir = nullptr;
     if (CWinApp* app = LxGetApp())
@@ -339,7 +341,12 @@ void CLxDlg::SaveSettings()
                 (int)m_lfContextFont.lfPitchAndFamily, m_lfContextFont.lfFaceName, (int)m_lfContextFont.lfCharSet,
                 (int)m_lfContextFont.lfQuality);
     app->WriteProfileString(kOptions, L"Context Font", font);
-    m_Options.Save();
+    if (m_pProfileOptions) {
+        // The command line's values (o, b, n, a script's options) were for its run only.
+        m_pProfileOptions->Save();
+    } else {
+        m_Options.Save();
+    }
     WriteBinaryBlock(L"Binary Search", m_Item.m_strBinarySearch);
     WriteBinaryBlock(L"Binary Replace", m_Item.m_strBinaryReplace);
     m_bValidateFields = 1;
@@ -348,8 +355,11 @@ void CLxDlg::SaveSettings()
 
 BOOL CLxDlg::OnInitDialog()
 {
-    m_pCommandLine = ProcessCommandLine(CString(), m_pszInitCommandLine ? CString(m_pszInitCommandLine)
-                                                                        : GetCommandLineArguments());
+    // The start-up has applied the process's command line already when it kept the
+    // record for the window: applied twice, a script's options would win over o and b.
+    if (!m_pCommandLine)
+        m_pCommandLine = ProcessCommandLine(CString(), m_pszInitCommandLine ? CString(m_pszInitCommandLine)
+                                                                            : GetCommandLineArguments());
     CKSDialog::OnInitDialog();
     // The program's other windows are owned by this one.
     if (CWinApp* app = LxGetApp())

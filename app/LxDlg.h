@@ -67,11 +67,14 @@ public:
     // the write-back of a file that got replacements (with its question, backup, checks,
     // attributes and undo line).
     int CreateTempFiles(int replace, CFile* report);
+    // Removes the temporary files that runs which did not end left in the temporary folder.
+    static void RemoveStaleTempFiles();
     int OpenFilePass(int pass, CString* path, int replace, CFile* report);
     int MakeBackupPath(CString* base, CString* path);
     void WriteBackFile(CFile* report);
     // Report output of a run: opened at the start, the summary lines and the closing.
-    void OpenRunReport();
+    // false when the run must not go on (without a window: the report cannot be written).
+    bool OpenRunReport();
     void WriteRunSummary();
     // A failed file operation: a results line and, by the prompt rules, a message box.
     // The name is a path (only its last part is shown) or, in the second form, a string id.
@@ -370,8 +373,11 @@ public:
     int HandleOccurrence(CFile* report, unsigned char* start, int n, unsigned char*& w, unsigned char* occ,
                          int length, int* replacements);
     // Writes to the pass's output (kind 0 unchanged text, 1 a replacement, 2 a buffer's
-    // tail); a failure is reported by its kind, stops the run and gives false.
+    // tail); a failure is reported by its kind, ends the file and gives false.
     bool WritePassOutput(CFile* report, const void* bytes, int count, int kind);
+    // A failed write of a pass: the file's line (the text of errorId when not 0, the
+    // file's name and the system's message), and the file ends unwritten.
+    void ReportPassWriteError(CFile* report, UINT errorId, const class CFileException& error);
     void CountLineBreak(int q);
     // Scratch of the scan, kept for the run so that hits allocate nothing of their own.
     CByteString m_HitLineBytes;
@@ -401,6 +407,62 @@ public:
     // The replace confirmation of one occurrence: IDOK replaces it.
     int ConfirmReplace(const CString& preview, CCachedHit& record);
 
+    // ---- Runs without a window (LxDlgReport.cpp) ----
+    // The process's exit code: 0 when the run was carried out, kExitNotCarriedOut when it
+    // could not be (nothing was touched), kExitReportIncomplete when the report could not
+    // be written whole.
+    enum { kExitCarriedOut = 0, kExitNotCarriedOut = 1, kExitReportIncomplete = 2 };
+    int m_nExitCode = kExitCarriedOut;
+    // The command line named a script that could not be read (or whose expression has an
+    // error): a run without a window does not start.
+    int m_bCommandLineFailed = 0;
+    // Lines said while no report was open, written at the head of the next one.
+    CStringArray m_PendingRunMessages;
+    // The report of this process has been written once: later lines are appended to it.
+    int m_bReportWritten = 0;
+    // The report names a file of the run: nothing is written to it.
+    int m_bReportUnusable = 0;
+    // A message of the run: a box with a window; without one a report line (kept until a
+    // report is open).
+    void AddRunMessage(const CString& text);
+    // The run cannot be carried out: the reason is said (a box, or a report line) and the
+    // exit code says so.
+    void RunCannotStart(const CString& reason);
+    // The current run was refused before its first file (a pattern, path or report error).
+    int m_bRunRefused = 0;
+    // Compiles the patterns of the run's items (the script's, or the window's item);
+    // false after the first error was said.
+    bool CompileRunItems(bool scriptItems);
+    // Every path of the run names an existing folder or file; false after the first that
+    // does not was said.
+    bool CheckRunPaths();
+    // After a run without a window: lines still waiting go into the report file.
+    void WritePendingRunMessages();
+    // Becomes the sink of silenced message boxes for a run without a window.
+    void BeginWindowlessRun();
+    void EndWindowlessRun();
+    // Writes the waiting lines into an open report.
+    void FlushPendingRunMessages(CFile* report);
+    // The report file of a run as the user named it: created anew, or appended to; null
+    // after the failure was said (the exit code set in a run without a window).
+    CDownLoadFile* OpenReportFileForRun(const CString& output, bool append);
+    // Closes and deletes a report opened so; false (and said) when a write to it failed.
+    bool CloseReportFile(CDownLoadFile*& report);
+
+    // ---- One-off values of the command line ----
+    // The options as they were before a command line changed them: written to the
+    // profile in place of the run's, and in force again after the run.
+    CSearchOptions* m_pProfileOptions = nullptr;
+    // The o and b values and the n switch of the command line, laid over the options the
+    // run uses (also a script's own).
+    CString m_strCommandLineOutput;
+    CString m_strCommandLineBackup;
+    int m_bCommandLineNoPrompts = 0;
+    // Lays the command line's values over the options in force for a run.
+    void ApplyCommandLineOverrides(CSearchOptions& options) const;
+    // After the run a command line started: the profile's options are in force again.
+    void EndCommandLineRun();
+
     // ---- Replace output and report output (LxDlgOutput, LxDlgReport) ----
     // The default printer of a report that goes to the printer (open while the run is).
     class CPrintDialog* m_pReportPrinter = nullptr;
@@ -429,6 +491,10 @@ protected:
 private:
     void ReadProfile();
 };
+
+// Whether the report file would be one of the run's files (the same file by its identity:
+// another spelling, a link or a hard link of it); false for a report not made yet.
+bool IsReportRunFile(const CFileListBuilder* files, const CString& output);
 
 // The prefix's length when text is longer than prefix and starts with it (exactly), else 0.
 int MatchTextPrefix(const wchar_t* prefix, const CString& text);

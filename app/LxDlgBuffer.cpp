@@ -229,15 +229,38 @@ bool CLxDlg::WritePassOutput(CFile* report, const void* bytes, int count, int ki
         m_pOutputFile->Write(bytes, (unsigned int)count);
         return true;
     } catch (const CFileException& error) {
-        if (kind == WriteReplacement) {
-            if (!m_bQuietMode) LxMessageBox(error.GetErrorMessage());
-        } else {
-            ReportFileError(m_strCurrentFile.GetString(), report,
-                            kind == WriteTail ? IDS_RUN_ERROR_WRITING_REPLACE : IDS_RUN_ERROR_WRITING_TEMP);
-        }
-        m_bStopped = 1;
+        ReportPassWriteError(report, kind == WriteReplacement ? 0
+                                     : kind == WriteTail      ? IDS_RUN_ERROR_WRITING_REPLACE
+                                                              : IDS_RUN_ERROR_WRITING_TEMP,
+                             error);
         return false;
     }
+}
+
+void CLxDlg::ReportPassWriteError(CFile* report, UINT errorId, const CFileException& error)
+{
+    // A full disk or a file another program holds ends this file, never the run: the file
+    // stays as it was, the error is said with the system's message, the next file follows,
+    // and "interrupted by the user" stays for a real stop.
+    CString line;
+    if (errorId) {
+        line.LoadString(errorId);
+        line += L" ";
+    }
+    CString name = m_strCurrentFile;
+    const int slash = name.ReverseFind(L'\\');
+    if (slash >= 0) name = name.Mid(slash + 1);
+    line += name;
+    const CString system = error.GetSystemMessage();
+    if (!system.IsEmpty()) {
+        line += L": ";
+        line += system;
+    }
+    line.TrimRight();
+    m_ResultsList.AddTextLine(report, line);
+    if (m_Options.m_nPromptMode != 2 && !m_bReplaceAllRemaining && !m_bQuietMode) LxMessageBox(line, MB_OK);
+    m_bFileFailed = 1;
+    m_bEndFileItems = 1;
 }
 
 // A line feed at offset q of the buffer, counted once even when the overlap brings it
@@ -640,7 +663,7 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
                     (unsigned int)m_nBufferOffset >= m_Options.m_nBuffersToProcess * size)
                     return false;
             }
-            if (m_bStopped) return false;
+            if (m_bStopped || m_bFileFailed) return false;
             if (full) {
                 try {
                     m_pInputFile->Seek(m_nOverlap, CFile::current);
@@ -657,7 +680,9 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
                 m_nBufferOffset += m_nOverlap;
                 continue;
             }
-            if (m_nFileReplacements > 0 && m_nFileRepeat + 1 < m_Item.m_nRepeatCount) {
+            // Another pass only after one that replaced something: a pass that replaced
+            // nothing leaves the same text, and so would every pass after it.
+            if (m_Item.m_nReplacedInFile > 0 && m_nFileRepeat + 1 < m_Item.m_nRepeatCount) {
                 ++m_nFileRepeat;
                 repeat = true;
             }
@@ -690,11 +715,10 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
             line += MARK_FILE_INFO;
             m_ResultsList.FlushFile(report, line, nullptr);
         }
-    } catch (const CFileException&) {
+    } catch (const CFileException& error) {
         // A write of the pass's own steps (a byte-order mark, a prepended text, an
         // unchanged copy) that failed.
-        ReportFileError(m_strCurrentFile.GetString(), report, IDS_RUN_ERROR_WRITING_TEMP);
-        m_bStopped = 1;
+        ReportPassWriteError(report, IDS_RUN_ERROR_WRITING_TEMP, error);
         return false;
     }
     return repeat;

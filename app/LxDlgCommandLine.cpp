@@ -5,6 +5,8 @@
 #include "app/LxDlg.h"
 #include "app/CommandLineArgs.h"
 #include "app/CommandLineHandOver.h"
+#include "engine/EngineGlobals.h"
+#include "files/FilesGlobals.h"
 #include "framework/LxApp.h"
 #include "resource.h"
 
@@ -19,6 +21,9 @@ CCommandLineArgs* CLxDlg::ProcessCommandLine(const CString& scriptName, const wc
 {
     if (!commandLine || !*commandLine) return nullptr;
     CCommandLineArgs* record = new CCommandLineArgs(commandLine);
+    // What the command line changes in the options is for its run only: the options as
+    // they were are kept for the profile and come back after the run.
+    if (!m_pProfileOptions) m_pProfileOptions = new CSearchOptions(m_Options);
     const CString oldOutput = m_Options.m_strOutputFile;
     const CString oldBackup = m_Options.m_strBackupPath;
     CString path, mask, script = scriptName;
@@ -29,9 +34,17 @@ CCommandLineArgs* CLxDlg::ProcessCommandLine(const CString& scriptName, const wc
     const bool newBackup = !m_Options.m_strBackupPath.IsEmpty() && m_Options.m_strBackupPath != oldBackup;
     const CString output = newOutput ? m_Options.m_strOutputFile : CString();
     const CString backup = newBackup ? m_Options.m_strBackupPath : CString();
+    // The subfolder switch is the window's own setting (its menu and toolbar toggle it),
+    // kept as before.
+    m_pProfileOptions->m_bSearchSubdirs = m_Options.m_bSearchSubdirs;
+    m_bCommandLineFailed = 0;
     if (!script.IsEmpty()) {
         const CString previousFile = m_Script.m_strFile;
+        g_ExprError.Empty();
         m_Script.LoadScript(&m_Item, script);
+        // A script that cannot be read, or whose expression was dropped for an error,
+        // would run as something else than the user wrote.
+        if (m_Script.m_strFile.IsEmpty() || !g_ExprError.IsEmpty()) m_bCommandLineFailed = 1;
         if (!m_Script.m_strFile.IsEmpty()) {
             const bool hasPairs = m_Script.m_PathMasks.GetSize() > 0;
             m_bSearchFromScript = m_Item.m_strSearch.IsEmpty() && m_Script.HasSearchText();
@@ -58,6 +71,12 @@ CCommandLineArgs* CLxDlg::ProcessCommandLine(const CString& scriptName, const wc
     if (newBackup) m_Options.m_strBackupPath = backup;
     if (record->m_Flags[CCommandLineArgs::FlagR] && record->m_Flags[CCommandLineArgs::FlagN])
         m_Options.m_nPromptMode = 2;
+    // The same values over the options a run takes from a script (read again from its
+    // file after each run, and those of chained scripts).
+    if (newOutput) m_strCommandLineOutput = output;
+    if (newBackup) m_strCommandLineBackup = backup;
+    if (record->m_Flags[CCommandLineArgs::FlagR] && record->m_Flags[CCommandLineArgs::FlagN])
+        m_bCommandLineNoPrompts = 1;
     return record;
 }
 
@@ -98,4 +117,25 @@ LRESULT CLxDlg::OnCopyData(HWND sender, const COPYDATASTRUCT* data)
     m_pCommandLine = ProcessCommandLine(CString(), commandLine);
     if (m_pCommandLine) StartCommandLineRun();
     return 0;
+}
+
+void CLxDlg::ApplyCommandLineOverrides(CSearchOptions& options) const
+{
+    if (!m_strCommandLineOutput.IsEmpty()) options.m_strOutputFile = m_strCommandLineOutput;
+    if (!m_strCommandLineBackup.IsEmpty()) options.m_strBackupPath = m_strCommandLineBackup;
+    if (m_bCommandLineNoPrompts) options.m_nPromptMode = 2;
+}
+
+void CLxDlg::EndCommandLineRun()
+{
+    // A run without a window ends the process: its values stay for its last report lines.
+    if (m_bBatch) return;
+    m_strCommandLineOutput.Empty();
+    m_strCommandLineBackup.Empty();
+    m_bCommandLineNoPrompts = 0;
+    if (!m_pProfileOptions) return;
+    m_Options = *m_pProfileOptions;
+    delete m_pProfileOptions;
+    m_pProfileOptions = nullptr;
+    g_pUnzipDir = &m_Options.m_strUnzipDir;
 }

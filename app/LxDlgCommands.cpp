@@ -552,7 +552,11 @@ void CLxDlg::OnToggleFlag(UINT id)
     if (!m_bStopped) return;
     switch (id) {
     case ID_OPT_MATCH_CASE: m_Item.m_bMatchCase = !m_Item.m_bMatchCase; break;
-    case ID_OPT_SUBDIRS: m_Options.m_bSearchSubdirs = !m_Options.m_bSearchSubdirs; break;
+    case ID_OPT_SUBDIRS:
+        m_Options.m_bSearchSubdirs = !m_Options.m_bSearchSubdirs;
+        // The window's own setting, also while a command line's options are in force.
+        if (m_pProfileOptions) m_pProfileOptions->m_bSearchSubdirs = m_Options.m_bSearchSubdirs;
+        break;
     case ID_OPT_WHOLE_WORD: m_Item.m_bWholeWord = !m_Item.m_bWholeWord; break;
     case ID_OPT_REGEXPR:
         m_Item.m_bRegExpr = !m_Item.m_bRegExpr;

@@ -9,6 +9,7 @@
 #include "files/FolderUtils.h"
 #include "files/ZipArchive.h"
 #include "files/ZipListing.h"
+#include "framework/LxMessageBox.h"
 #include "results/ProgressDlg.h"
 #include "resource.h"
 #include <windows.h>
@@ -39,7 +40,76 @@ bool PathExists(const CString& path)
     return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Whether one path of the run names something to walk: an existing folder or file, the
+// local drives' name, or a server whose shares are listed. A path that climbs above its
+// root ("Z:\\..\\") names nothing: the system would quietly make it the root.
+bool RunPathExists(const CString& path, const CString& localDrives)
+{
+    CString text = path;
+    text.Trim();
+    if (text.IsEmpty()) return false;
+    if (text.CompareNoCase(localDrives) == 0) return true;
+    if (text.GetLength() > 2 && text[0] == L'\\' && text[1] == L'\\' && text[2] != L'?') {
+        const int slash = text.Find(L'\\', 2);
+        if (slash < 0 || slash == text.GetLength() - 1) return true;   // a server alone
+    }
+    // Count the levels: a ".." with none left above it leaves the root.
+    const int start = (text.GetLength() >= 2 && text[1] == L':') ? 2 : 0;
+    int depth = 0;
+    int from = start;
+    while (from <= text.GetLength()) {
+        int slash = text.Find(L'\\', from);
+        if (slash < 0) slash = text.GetLength();
+        const CString part = text.Mid(from, slash - from);
+        if (part == L"..") {
+            if (--depth < 0) return false;
+        } else if (!part.IsEmpty() && part != L".") {
+            ++depth;
+        }
+        from = slash + 1;
+    }
+    return ::GetFileAttributesW(text) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
+
+bool CLxDlg::CheckRunPaths()
+{
+    CString localDrives;
+    if (!localDrives.LoadString(IDS_LOCAL_HARD_DRIVES) || localDrives.IsEmpty()) localDrives = L"Local Hard Drives";
+    CStringArray paths;
+    if (m_bPathsFromScript) {
+        for (int k = 0; k < m_Script.m_PathMasks.GetSize(); k += 2) paths.Add(m_Script.m_PathMasks[k]);
+    } else {
+        // The Path text is one path or a ';' list of them.
+        const CString& text = m_strPath;
+        int from = 0;
+        for (;;) {
+            const int semi = text.Find(L';', from);
+            const CString part = text.Mid(from, (semi < 0 ? text.GetLength() : semi) - from);
+            if (!part.IsEmpty() || (semi < 0 && paths.GetSize() == 0)) paths.Add(part);
+            if (semi < 0) break;
+            from = semi + 1;
+        }
+    }
+    for (int i = 0; i < paths.GetSize(); ++i) {
+        if (RunPathExists(paths[i], localDrives)) continue;
+        // A walk from another folder than the one named (the drive's root, the profile's
+        // Path) would touch files the user never named.
+        CString line = ListText(IDS_RUN_PATH_NOT_FOUND, L"The path does not name an existing folder or file:");
+        line += L" ";
+        line += paths[i];
+        if (m_bBatch) {
+            RunCannotStart(line);
+        } else {
+            m_bRunRefused = 1;
+            m_ResultsList.AddTextLine(nullptr, line);
+            if (!m_bQuietMode) LxMessageBox(line, MB_OK | MB_ICONEXCLAMATION);
+        }
+        return false;
+    }
+    return true;
+}
 
 void CLxDlg::BuildRunFileList(CFileListBuilder& builder, CWnd* status)
 {
@@ -77,12 +147,14 @@ void CLxDlg::ListFiles()
         m_bStopped = 0;
         CWaitCursor wait;
         CFileListBuilder files(&m_bStopped);
+        m_bRunRefused = 0;
+        const bool pathsExist = CheckRunPaths();
 
-        if (!m_bBatch && m_Options.m_bShowProgress) {
+        if (pathsExist && !m_bBatch && m_Options.m_bShowProgress) {
             m_pProgress = new CProgressDlg(&m_pProgress, 1000, &m_bStopped, 0, this);
             m_pProgress->ShowWindow(SW_SHOW);
         }
-        BuildRunFileList(files, &m_stResultsLabel);
+        if (pathsExist) BuildRunFileList(files, &m_stResultsLabel);
         // Closing the window is the listing's own doing; a Cancel pressed in it stays a
         // stop (the walk ended on it, and the listing must not run on).
         if (m_pProgress) m_pProgress->DestroyWindow();
@@ -92,7 +164,7 @@ void CLxDlg::ListFiles()
 
         CDownLoadFile* report = nullptr;
         const int savedShowFileInfo = m_ResultsList.m_bShowFileInfo;
-        if (!m_bStopped) {
+        if (!m_bStopped && pathsExist) {
             CString status = StatusText(IDS_FILES_TO_PROCESS, L"<NUMFILES> files to process (<PCTDONE>% done)",
                                         files.m_Files.m_nEntries, 0);
             m_ResultsList.m_nHitSpacing = 0;
@@ -106,17 +178,27 @@ void CLxDlg::ListFiles()
             // clipboard and no report head.
             const CString& output = m_Options.m_strOutputFile;
             if (!output.IsEmpty()) {
-                try {
-                    if (m_Options.m_bAppendOutput && PathExists(output)) {
-                        report = new CDownLoadFile(output, CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
-                        report->SeekToEnd();
+                if (IsReportRunFile(&files, output)) {
+                    // A listing reads no file, but its report would destroy this one.
+                    CString line = ListText(IDS_RUN_REPORT_IS_RUN_FILE, L"The output file is one of the files of the run:");
+                    line += L" ";
+                    line += output;
+                    if (m_bBatch) {
+                        m_bReportUnusable = 1;
+                        RunCannotStart(CString());
                     } else {
-                        report = new CDownLoadFile(output, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive |
-                                                               CFile::typeBinary);
+                        m_ResultsList.AddTextLine(nullptr, line);
+                        if (!m_bQuietMode) LxMessageBox(line, MB_OK);
                     }
-                } catch (const CException&) {
-                    delete report;
-                    report = nullptr;
+                } else {
+                    report = OpenReportFileForRun(output, m_Options.m_bAppendOutput && PathExists(output));
+                    if (!report) {
+                        ReportFileError(output.GetString(), nullptr, IDS_RUN_ERROR_WRITING_OUTPUT);
+                        if (m_bBatch) RunCannotStart(CString());
+                    } else {
+                        m_bReportWritten = 1;
+                        FlushPendingRunMessages(report);
+                    }
                 }
             }
 
@@ -204,10 +286,8 @@ void CLxDlg::ListFiles()
             m_ResultsList.AddTextLine(report, line);
         }
         m_ResultsList.m_bShowFileInfo = savedShowFileInfo;
-        if (report) {
-            report->Abort();
-            delete report;
-        }
+        CloseReportFile(report);
+        EndCommandLineRun();
     }
     m_bStopped = 1;
     ResetResultsLabel();

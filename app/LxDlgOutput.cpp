@@ -9,6 +9,9 @@
 #include "results/ProgressDlg.h"
 #include "resource.h"
 #include <windows.h>
+#include <cwctype>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -60,7 +63,74 @@ CString BatchQuoted(const CString& path)
     return text;
 }
 
+// The path in the OEM code page, the one cmd reads a batch file in; false when a character
+// has no place there.
+bool ToOemText(const CString& path, std::string& out)
+{
+    out.clear();
+    if (path.IsEmpty()) return true;
+    BOOL lost = FALSE;
+    const int n = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, path, path.GetLength(), nullptr, 0, nullptr, &lost);
+    if (n <= 0 || lost) return false;
+    out.resize((size_t)n);
+    ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, path, path.GetLength(), &out[0], n, nullptr, &lost);
+    return !lost;
+}
+
+// A path of the undo batch as cmd will read it back: in the OEM code page, or by its
+// short name where that page cannot hold the long one ("café.txt" is fine, a name in
+// another script is not).
+std::string UndoBatchPath(const CString& path)
+{
+    std::string text;
+    if (ToOemText(BatchQuoted(path), text)) return text;
+    std::vector<wchar_t> shortName(MAX_PATH * 4);
+    const DWORD n = ::GetShortPathNameW(path, shortName.data(), (DWORD)shortName.size());
+    if (n > 0 && n < shortName.size() && ToOemText(BatchQuoted(CString(shortName.data(), (int)n)), text)) return text;
+    // Nothing cmd can read: the best the page can do, so that the line still names the file.
+    const CString quoted = BatchQuoted(path);
+    const int m = ::WideCharToMultiByte(CP_OEMCP, 0, quoted, quoted.GetLength(), nullptr, 0, nullptr, nullptr);
+    text.assign(m > 0 ? (size_t)m : 0, '?');
+    if (m > 0) ::WideCharToMultiByte(CP_OEMCP, 0, quoted, quoted.GetLength(), &text[0], m, nullptr, nullptr);
+    return text;
+}
+
+// "LX" and four hex digits, ".tmp": the names of a run's temporary files.
+bool IsRunTempName(const wchar_t* name)
+{
+    if (wcslen(name) != 10 || _wcsnicmp(name, L"LX", 2) != 0 || _wcsicmp(name + 6, L".tmp") != 0) return false;
+    for (int i = 2; i < 6; ++i)
+        if (!iswxdigit(name[i])) return false;
+    return true;
+}
+
 }  // namespace
+
+void CLxDlg::RemoveStaleTempFiles()
+{
+    // Temporary files of runs that did not end (killed, a power cut). One that a running
+    // copy of the program holds open cannot be deleted and stays; one written in the last
+    // minutes may belong to a run that is just starting (its clipboard copy is closed
+    // between its steps) and stays too.
+    wchar_t folder[MAX_PATH + 1] = {0};
+    if (!::GetTempPathW(MAX_PATH, folder)) return;
+    const CString base(folder);
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW(base + L"LX*.tmp", &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const ULONGLONG recent = 10ULL * 60 * 10000000;   // ten minutes in 100 ns
+    const ULONGLONG nowValue = ((ULONGLONG)now.dwHighDateTime << 32) | now.dwLowDateTime;
+    do {
+        const ULONGLONG written =
+            ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsRunTempName(data.cFileName) &&
+            nowValue > written + recent)
+            ::DeleteFileW(base + data.cFileName);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+}
 
 int CLxDlg::CreateTempFiles(int replace, CFile* report)
 {
@@ -72,6 +142,7 @@ int CLxDlg::CreateTempFiles(int replace, CFile* report)
             for (int n = 0; n < m_Script.m_Items.GetSize(); ++n)
                 if (m_Script.m_Items[n]->m_nRepeatCount > 1) morePasses = true;
         CDownLoadFile** slots[2] = {&m_pTempFileA, &m_pTempFileB};
+        RemoveStaleTempFiles();
         for (int t = 0; t < (morePasses ? 2 : 1); ++t) {
             wchar_t folder[MAX_PATH + 1] = {0};
             wchar_t name[MAX_PATH + 1] = {0};
@@ -80,7 +151,9 @@ int CLxDlg::CreateTempFiles(int replace, CFile* report)
                 error = ::GetLastError();
             } else {
                 try {
-                    *slots[t] = new CDownLoadFile(name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary);
+                    // Gone with the process, also when it is killed in the middle of a file.
+                    *slots[t] = new CDownLoadFile(name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary |
+                                                            CFile::osDeleteOnClose);
                 } catch (const CFileException& e) {
                     error = e.m_lOsError > 0 ? (DWORD)e.m_lOsError : ERROR_CANNOT_MAKE;
                     ::DeleteFileW(name);
@@ -107,9 +180,19 @@ int CLxDlg::OpenFilePass(int pass, CString* path, int replace, CFile* report)
     if (pass == 0 || !m_pInputFile) {
         CDownLoadFile* opened = nullptr;
         try {
-            opened = new CDownLoadFile(file, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
+            opened = new CDownLoadFile(RunFileOpenName(file), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
         } catch (const CException&) {
             ReportFileError(file.GetString(), report, IDS_RUN_ERROR_OPENING);
+            return 0;
+        }
+        // A pipe or a device reached by the walk is read without end: only disk files are
+        // searched.
+        if (::GetFileType((HANDLE)opened->GetHandle()) != FILE_TYPE_DISK) {
+            delete opened;
+            CString line = OutputText(IDS_RUN_NOT_A_DISK_FILE, L"Skipped, not a disk file:");
+            line += L" ";
+            line += file;
+            m_ResultsList.AddTextLine(report, line);
             return 0;
         }
         if (m_pOriginalFile && m_pOriginalFile != opened) delete m_pOriginalFile;
@@ -193,8 +276,8 @@ void CLxDlg::WriteUndoLine(const CString& source, const CString& destination)
     try {
         if (!m_pUndoFile)
             m_pUndoFile = new CDownLoadFile(m_strUndoFileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
-        const CString line = L"COPY \"" + BatchQuoted(source) + L"\" \"" + BatchQuoted(destination) + L"\"\r\n";
-        WriteWideTextAsAnsi(*m_pUndoFile, line);
+        const std::string line = "COPY \"" + UndoBatchPath(source) + "\" \"" + UndoBatchPath(destination) + "\"\r\n";
+        m_pUndoFile->Write(line.data(), (unsigned int)line.size());
     } catch (const CException&) {
         // No undo batch this run: said once, and the replace goes on with its backups.
         const CString name = m_strUndoFileName;
@@ -206,6 +289,9 @@ void CLxDlg::WriteUndoLine(const CString& source, const CString& destination)
 void CLxDlg::WriteBackFile(CFile* report)
 {
     const CString file = m_strCurrentFile;
+    // The file and its backup are changed by their "\\?\" names: a file named like a
+    // device is the file.
+    const CString disk = RunFileOpenName(file);
     const long replacements = m_nFileReplacements;
 
     if (m_Options.m_nPromptMode != 2 && !m_bReplaceAllRemaining && !m_bReplaceRestInFile) {
@@ -252,36 +338,36 @@ void CLxDlg::WriteBackFile(CFile* report)
                 ReportFileError(file.GetString(), report, IDS_RUN_ERROR_BACKUP);
                 return;
             }
-            const DWORD targetAttributes = ::GetFileAttributesW(target);
+            const DWORD targetAttributes = ::GetFileAttributesW(RunFileOpenName(target));
             if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & kProtectedAttributes) &&
-                ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL)) {
+                ::SetFileAttributesW(RunFileOpenName(target), FILE_ATTRIBUTE_NORMAL)) {
                 clearedTarget = target;
                 clearedAttributes = targetAttributes;
             }
 
             if (m_Options.m_bWriteToBackupDir) {
-                m_pOutputFile->CopyTo(target);
+                m_pOutputFile->CopyTo(RunFileOpenName(target));
                 ++m_nFilesReplaced;
                 m_nReplacementsWritten += replacements;
-                const DWORD written = ::GetFileAttributesW(target);
+                const DWORD written = ::GetFileAttributesW(RunFileOpenName(target));
                 if (written != m_FileSnapshot.m_dwAttributes || m_Options.m_bKeepFileTime) {
                     CFileData give = m_FileSnapshot;
                     if (!m_Options.m_bKeepFileTime) give.m_ftLastWrite = FILETIME{0, 0};
-                    give.ApplyToFile(target);
+                    give.ApplyToFile(RunFileOpenName(target));
                 }
                 WriteUndoLine(file, target);
                 m_strPath = savedPath;
                 resetPatternCounters();
                 return;
             }
-            m_pOriginalFile->CopyTo(target);
+            m_pOriginalFile->CopyTo(RunFileOpenName(target));
             CFileData give = m_FileSnapshot;
-            give.ApplyToFile(target);
+            give.ApplyToFile(RunFileOpenName(target));
             m_strPath = savedPath;
             backupTarget = target;
         } catch (const CException&) {
             // Without its backup the file is not touched.
-            if (!clearedTarget.IsEmpty()) ::SetFileAttributesW(clearedTarget, clearedAttributes);
+            if (!clearedTarget.IsEmpty()) ::SetFileAttributesW(RunFileOpenName(clearedTarget), clearedAttributes);
             m_strPath = savedPath;
             ReportFileError(file.GetString(), report, IDS_RUN_ERROR_BACKUP);
             return;
@@ -297,7 +383,7 @@ void CLxDlg::WriteBackFile(CFile* report)
     bool attributesCleared = false;
     auto giveAttributesBack = [&]() {
         if (!attributesCleared) return;
-        ::SetFileAttributesW(file, m_FileSnapshot.m_dwAttributes);
+        ::SetFileAttributesW(disk, m_FileSnapshot.m_dwAttributes);
         attributesCleared = false;
     };
 
@@ -316,10 +402,10 @@ void CLxDlg::WriteBackFile(CFile* report)
                 return;
             }
         }
-        ::SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+        ::SetFileAttributesW(disk, FILE_ATTRIBUTE_NORMAL);
         CFileData now;
-        if (!now.ReadFromFile(file) || (now.m_dwAttributes & kProtectedAttributes)) {
-            ::SetFileAttributesW(file, m_FileSnapshot.m_dwAttributes);
+        if (!now.ReadFromFile(disk) || (now.m_dwAttributes & kProtectedAttributes)) {
+            ::SetFileAttributesW(disk, m_FileSnapshot.m_dwAttributes);
             ReportFileError(file.GetString(), report, IDS_RUN_ERROR_WRITING_FILE);
             return;
         }
@@ -345,7 +431,7 @@ void CLxDlg::WriteBackFile(CFile* report)
         const int64_t expected = m_FileSnapshot.m_nSize - m_nSizeDelta;
         const int64_t actual = (int64_t)m_pOutputFile->GetLength();
         if (expected == actual || m_Item.m_nReformatWidth > 0 || m_bCharConversionRun) {
-            m_pOutputFile->CopyTo(file);
+            m_pOutputFile->CopyTo(disk);
             ++m_nFilesReplaced;
             m_nReplacementsWritten += replacements;
         } else {
@@ -373,16 +459,16 @@ void CLxDlg::WriteBackFile(CFile* report)
 
     if (attributesCleared || m_Options.m_bKeepFileTime) {
         CFileData now;
-        if (now.ReadFromFile(file)) {
+        if (now.ReadFromFile(disk)) {
             if (attributesCleared) now.m_dwAttributes = m_FileSnapshot.m_dwAttributes;
             if (m_Options.m_bKeepFileTime) now.m_ftLastWrite = m_FileSnapshot.m_ftLastWrite;
-            now.ApplyToFile(file);
+            now.ApplyToFile(disk);
         }
         // Times that could not be set (the file held by another program for a moment)
         // must not cost the file its protection.
-        if (attributesCleared && (::GetFileAttributesW(file) & kProtectedAttributes) !=
+        if (attributesCleared && (::GetFileAttributesW(disk) & kProtectedAttributes) !=
                                      (m_FileSnapshot.m_dwAttributes & kProtectedAttributes))
-            ::SetFileAttributesW(file, m_FileSnapshot.m_dwAttributes);
+            ::SetFileAttributesW(disk, m_FileSnapshot.m_dwAttributes);
     }
     if (!backupTarget.IsEmpty()) WriteUndoLine(backupTarget, file);
     resetPatternCounters();

@@ -230,3 +230,36 @@ void CLxDlg::CopyPassUnchanged(const unsigned char* data, int n)
         m_pOutputFile->Write(m_pReadBuffer, got);
     }
 }
+
+bool CLxDlg::CompileRunItems(bool scriptItems)
+{
+    const int count = scriptItems ? (int)m_Script.m_Items.GetSize() : 1;
+    for (int n = 0; n < count; ++n) {
+        const CSearchItem& source = scriptItems ? *m_Script.m_Items[n] : m_Item;
+        if (scriptItems && source.m_bDisabled) continue;
+        // A copy, prepared as a file would prepare it: a pattern's syntax does not depend
+        // on the file, so the 8-bit form stands for every encoding.
+        CSearchItem probe(source);
+        probe.PrepareForRun(nullptr, 1);
+        if (!probe.m_bUsePattern) continue;
+        probe.NarrowTexts(TE_ANSI);
+        const int savedCase = g_MatchCase;
+        g_MatchCase = probe.m_bMatchCase;
+        g_PatternError.Empty();
+        probe.GetOrCreateSearcher(TE_ANSI);
+        g_MatchCase = savedCase;
+        if (g_PatternError.IsEmpty()) continue;
+        CString text;
+        text.Format(RunText(IDS_RUN_PATTERN_ERROR, L"Error parsing: %s"), g_PatternError.GetString());
+        m_FileListCache.Clear();
+        if (m_bBatch) {
+            RunCannotStart(text);
+        } else {
+            m_bRunRefused = 1;
+            m_ResultsList.AddTextLine(nullptr, text);
+            if (!m_bQuietMode) LxMessageBox(text);
+        }
+        return false;
+    }
+    return true;
+}

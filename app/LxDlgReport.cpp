@@ -7,6 +7,7 @@
 #include "files/DownLoadFile.h"
 #include "files/FileListBuilder.h"
 #include "files/FolderUtils.h"
+#include "framework/LxMessageBox.h"
 #include "framework/LxPrintDialog.h"
 #include "results/KsMessageDlg.h"
 #include "results/PrintText.h"
@@ -17,6 +18,28 @@
 #include <vector>
 
 namespace {
+
+// The report of a run: a write that fails is remembered, as the results list drops the
+// error of a report line and the report cannot carry it itself.
+class CRunReportFile : public CDownLoadFile {
+public:
+    CRunReportFile(const wchar_t* name, unsigned int flags) : CDownLoadFile(name, flags) {}
+    void Write(const void* buf, unsigned int count) override
+    {
+        try {
+            CDownLoadFile::Write(buf, count);
+        } catch (...) {
+            m_bFailed = true;
+            throw;
+        }
+    }
+    bool m_bFailed = false;
+};
+
+void QuietMessageSink(const CString& text, unsigned int, void* context)
+{
+    static_cast<CLxDlg*>(context)->AddRunMessage(text);
+}
 
 CString ReportText(unsigned int id, const wchar_t* fallback)
 {
@@ -51,23 +74,92 @@ CString SearchedSummary(long searched, long found, long files)
     return text;
 }
 
-// Whether the report would be one of the files the run reads or rewrites: a report
-// written into a file being searched would feed on itself. Paths compare without
-// regard to case, as the file system does.
-bool IsRunFile(const CFileListBuilder* files, const CString& output)
+// The identity of an existing file (volume and file index of an open handle), its link
+// count, and its final name; false when it cannot be opened.
+struct FileIdentity {
+    DWORD volume = 0, high = 0, low = 0, links = 0;
+    CString finalName;
+};
+
+bool ReadFileIdentity(const wchar_t* path, FileIdentity& id, bool wantName)
 {
-    if (!files || !files->m_Files.m_pData) return false;
-    if (files->m_Files.Find(output) != -1) return true;
-    wchar_t full[MAX_PATH * 2];
-    DWORD n = ::GetFullPathNameW(output, MAX_PATH * 2, full, nullptr);
-    CString fullPath = (n > 0 && n < MAX_PATH * 2) ? CString(full) : output;
+    HANDLE h = ::CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+    if (ok) {
+        id.volume = info.dwVolumeSerialNumber;
+        id.high = info.nFileIndexHigh;
+        id.low = info.nFileIndexLow;
+        id.links = info.nNumberOfLinks;
+        if (wantName) {
+            wchar_t name[MAX_PATH * 4];
+            const DWORD n = ::GetFinalPathNameByHandleW(h, name, MAX_PATH * 4, 0);
+            if (n > 0 && n < MAX_PATH * 4) {
+                id.finalName = name;
+                if (id.finalName.Left(8).CompareNoCase(L"\\\\?\\UNC\\") == 0)
+                    id.finalName = L"\\" + id.finalName.Mid(7);
+                else if (id.finalName.Left(4) == L"\\\\?\\")
+                    id.finalName = id.finalName.Mid(4);
+            }
+        }
+    }
+    ::CloseHandle(h);
+    return ok;
+}
+
+// The full name of a path as the walk spells it: without a "\\?\" in front.
+CString PlainFullPath(const CString& path)
+{
+    CString plain = path;
+    if (plain.Left(8).CompareNoCase(L"\\\\?\\UNC\\") == 0) plain = L"\\" + plain.Mid(7);
+    else if (plain.Left(4) == L"\\\\?\\") plain = plain.Mid(4);
+    wchar_t full[MAX_PATH * 4];
+    const DWORD n = ::GetFullPathNameW(plain, MAX_PATH * 4, full, nullptr);
+    return (n > 0 && n < MAX_PATH * 4) ? CString(full) : plain;
+}
+
+}  // namespace
+
+// Whether the report would be one of the files the run reads or rewrites: a report
+// written into a file being searched destroys it. The report is compared as the file it
+// is, not by its spelling: an 8.3 alias, a "\\?\" name, a link or a hard link of a run
+// file is that file. A report that does not exist yet is none of them.
+bool IsReportRunFile(const CFileListBuilder* files, const CString& output)
+{
+    if (!files || !files->m_Files.m_pData || files->m_Files.m_nEntries == 0 || output.IsEmpty()) return false;
+    FileIdentity report;
+    if (!ReadFileIdentity(output, report, true)) return false;
+    const CString plain = PlainFullPath(output);
     const wchar_t* p = files->m_Files.m_pData;
     for (int64_t i = 0; i < files->m_Files.m_nEntries; ++i) {
-        if (fullPath.CompareNoCase(p) == 0 || output.CompareNoCase(p) == 0) return true;
+        if (plain.CompareNoCase(p) == 0 || report.finalName.CompareNoCase(p) == 0) return true;
+        // Another name of the same file can only be a hard link: only then is every run
+        // file opened to compare (a cost the common case does not pay).
+        if (report.links > 1) {
+            FileIdentity other;
+            if (ReadFileIdentity(p, other, false) && other.volume == report.volume && other.high == report.high &&
+                other.low == report.low)
+                return true;
+        }
+        p += wcslen(p) + 1;
+    }
+    if (report.links > 1) return false;
+    // An 8.3 alias or another spelling of a run file: the long full name of the report.
+    wchar_t longName[MAX_PATH * 4];
+    const DWORD n = ::GetLongPathNameW(plain, longName, MAX_PATH * 4);
+    if (n == 0 || n >= MAX_PATH * 4) return false;
+    const CString longPath(longName, (int)n);
+    p = files->m_Files.m_pData;
+    for (int64_t i = 0; i < files->m_Files.m_nEntries; ++i) {
+        if (longPath.CompareNoCase(p) == 0) return true;
         p += wcslen(p) + 1;
     }
     return false;
 }
+
+namespace {
 
 // The report's ANSI bytes after the clipboard's earlier text, as the UTF-16 file with a
 // byte-order mark that FileToClipboard reads. False when a file could not be read or
@@ -126,7 +218,11 @@ void CLxDlg::ReportFileError(const wchar_t* name, CFile* report, UINT errorId)
     line += L" ";
     line += shownName;
     const CString shown = line;
-    m_ResultsList.AddTextLine(report, line);
+    // Without a window and before the report is open, the line waits for it.
+    if (!report && m_bBatch && !m_pReportFile)
+        m_PendingRunMessages.Add(line);
+    else
+        m_ResultsList.AddTextLine(report, line);
     if (m_Options.m_nPromptMode != 2 && !m_bReplaceAllRemaining && !m_bQuietMode) LxMessageBox(shown, MB_OK);
 }
 
@@ -137,7 +233,7 @@ void CLxDlg::ReportFileError(UINT nameId, CFile* report, UINT errorId)
     ReportFileError(name.GetString(), report, errorId);
 }
 
-void CLxDlg::OpenRunReport()
+bool CLxDlg::OpenRunReport()
 {
     m_pReportFile = nullptr;
     m_nReportTarget = 0;
@@ -146,7 +242,23 @@ void CLxDlg::OpenRunReport()
     delete m_pReportPrinter;
     m_pReportPrinter = nullptr;
     CString& output = m_Options.m_strOutputFile;
-    if (output.IsEmpty() || IsRunFile(m_pRunFiles, output)) return;
+    if (output.IsEmpty()) return true;
+    if (IsReportRunFile(m_pRunFiles, output)) {
+        // Written, the report would destroy that file; left alone, it would hold another
+        // run's results as if they were this one's.
+        CString line = ReportText(IDS_RUN_REPORT_IS_RUN_FILE, L"The output file is one of the files of the run:");
+        line += L" ";
+        line += output;
+        if (m_bBatch) {
+            // Nothing may be written there, not even the reason.
+            m_bReportUnusable = 1;
+            RunCannotStart(CString());
+            return false;
+        }
+        m_ResultsList.AddTextLine(nullptr, line);
+        if (!m_bQuietMode) LxMessageBox(line, MB_OK);
+        return true;
+    }
 
     if (NamesTarget(output, L"Default Printer", IDS_RUN_DEFAULT_PRINTER)) {
         m_pReportPrinter = new CPrintDialog(FALSE);
@@ -174,19 +286,10 @@ void CLxDlg::OpenRunReport()
         }
     }
 
-    try {
-        const bool append = m_Options.m_bAppendOutput && m_nReportTarget == 0 &&
-                            ::GetFileAttributesW(output) != INVALID_FILE_ATTRIBUTES;
-        if (append) {
-            m_pReportFile = new CDownLoadFile(output, CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
-            m_pReportFile->SeekToEnd();
-        } else {
-            m_pReportFile = new CDownLoadFile(output, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive |
-                                                          CFile::typeBinary);
-        }
-    } catch (const CException&) {
-        delete m_pReportFile;
-        m_pReportFile = nullptr;
+    const bool append = m_Options.m_bAppendOutput && m_nReportTarget == 0 &&
+                        ::GetFileAttributesW(output) != INVALID_FILE_ATTRIBUTES;
+    m_pReportFile = OpenReportFileForRun(output, append);
+    if (!m_pReportFile) {
         // The printer or the clipboard gets nothing either: the name goes back.
         if (m_nReportTarget) {
             ::DeleteFileW(output);
@@ -198,22 +301,147 @@ void CLxDlg::OpenRunReport()
             m_pReportPrinter = nullptr;
         }
         ReportFileError(output.GetString(), nullptr, IDS_RUN_ERROR_WRITING_OUTPUT);
+        // Without a window the report is all the user gets: the run does not go on.
+        if (m_bBatch) {
+            RunCannotStart(CString());
+            return false;
+        }
+        return true;
+    }
+    if (!append) m_ResultsList.WriteOutputHeader(m_pReportFile);
+    m_bReportWritten = 1;
+    FlushPendingRunMessages(m_pReportFile);
+    return true;
+}
+
+CDownLoadFile* CLxDlg::OpenReportFileForRun(const CString& output, bool append)
+{
+    CDownLoadFile* report = nullptr;
+    try {
+        if (append) {
+            report = new CRunReportFile(output, CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
+            report->SeekToEnd();
+        } else {
+            report = new CRunReportFile(output, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive |
+                                                    CFile::typeBinary);
+        }
+    } catch (const CException&) {
+        delete report;
+        return nullptr;
+    }
+    return report;
+}
+
+bool CLxDlg::CloseReportFile(CDownLoadFile*& report)
+{
+    if (!report) return true;
+    bool failed = static_cast<CRunReportFile*>(report)->m_bFailed;
+    const CString name = report->GetFilePath();
+    try {
+        report->Close();
+    } catch (const CException&) {
+        report->Abort();
+        failed = true;
+    }
+    delete report;
+    report = nullptr;
+    if (failed) {
+        // The report cannot say it itself: a box with a window, the exit code without.
+        CString line = ReportText(IDS_RUN_REPORT_INCOMPLETE, L"The output file could not be written whole:");
+        line += L" ";
+        line += name;
+        if (m_bBatch) {
+            if (m_nExitCode == kExitCarriedOut) m_nExitCode = kExitReportIncomplete;
+        } else {
+            m_ResultsList.AddTextLine(nullptr, line);
+            LxMessageBox(line, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    return !failed;
+}
+
+void CLxDlg::AddRunMessage(const CString& text)
+{
+    if (!LxIsQuietMessages()) {
+        LxMessageBox(text, MB_OK);
         return;
     }
-    m_ResultsList.WriteOutputHeader(m_pReportFile);
+    // One report line per message.
+    CString line = text;
+    line.Replace(L"\r\n", L" ");
+    line.Replace(L"\n", L" ");
+    line.Replace(L"\r", L" ");
+    line.TrimRight();
+    if (m_pReportFile)
+        m_ResultsList.AddTextLine(m_pReportFile, line);
+    else
+        m_PendingRunMessages.Add(line);
+}
+
+void CLxDlg::RunCannotStart(const CString& reason)
+{
+    m_nExitCode = kExitNotCarriedOut;
+    m_bRunRefused = 1;
+    if (!reason.IsEmpty()) AddRunMessage(reason);
+}
+
+void CLxDlg::FlushPendingRunMessages(CFile* report)
+{
+    for (int i = 0; i < m_PendingRunMessages.GetSize(); ++i) {
+        CString line = m_PendingRunMessages[i];
+        m_ResultsList.AddTextLine(report, line);
+    }
+    m_PendingRunMessages.RemoveAll();
+}
+
+void CLxDlg::BeginWindowlessRun()
+{
+    m_bBatch = 1;
+    LxSetQuietMessages(true);
+    // What was said before the run could take it (the start-up's messages) comes first.
+    const CStringArray kept = LxTakeQuietMessages();
+    for (int i = 0; i < kept.GetSize(); ++i) AddRunMessage(kept[i]);
+    LxSetQuietMessageSink(QuietMessageSink, this);
+}
+
+void CLxDlg::EndWindowlessRun()
+{
+    WritePendingRunMessages();
+    LxSetQuietMessageSink(nullptr, nullptr);
+    LxSetQuietMessages(false);
+}
+
+void CLxDlg::WritePendingRunMessages()
+{
+    if (m_PendingRunMessages.GetSize() == 0) return;
+    if (m_bReportUnusable) {
+        m_PendingRunMessages.RemoveAll();
+        return;
+    }
+    CString output = m_strCommandLineOutput.IsEmpty() ? m_Options.m_strOutputFile : m_strCommandLineOutput;
+    // The printer and the clipboard are no place for a run that did not happen.
+    if (output.IsEmpty() || NamesTarget(output, L"Default Printer", IDS_RUN_DEFAULT_PRINTER) ||
+        NamesTarget(output, L"Clipboard", IDS_RUN_CLIPBOARD)) {
+        m_PendingRunMessages.RemoveAll();
+        return;
+    }
+    const bool append = (m_Options.m_bAppendOutput || m_bReportWritten) &&
+                        ::GetFileAttributesW(output) != INVALID_FILE_ATTRIBUTES;
+    CDownLoadFile* report = OpenReportFileForRun(output, append);
+    if (!report) {
+        m_PendingRunMessages.RemoveAll();
+        if (m_nExitCode == kExitCarriedOut) m_nExitCode = kExitReportIncomplete;
+        return;
+    }
+    if (!append) m_ResultsList.WriteOutputHeader(report);
+    m_bReportWritten = 1;
+    FlushPendingRunMessages(report);
+    CloseReportFile(report);
 }
 
 void CLxDlg::CloseRunReport()
 {
-    if (m_pReportFile) {
-        try {
-            m_pReportFile->Close();
-        } catch (const CException&) {
-            m_pReportFile->Abort();
-        }
-        delete m_pReportFile;
-        m_pReportFile = nullptr;
-    }
+    CloseReportFile(m_pReportFile);
     CString& output = m_Options.m_strOutputFile;
     if (m_nReportTarget == 1) {
         if (m_pReportPrinter) PrintTextFile(output, *m_pReportPrinter);
@@ -250,7 +478,7 @@ void CLxDlg::WriteRunSummary()
                                     L"To replace in original files, uncheck Write Files to Backup Dir in Replace Options."),
                          MB_OK);
     }
-    if (m_nFilesSearched == 0 && !m_bQuietMode && !m_bBatch) {
+    if (m_nFilesSearched == 0 && !m_bQuietMode && !m_bBatch && !m_bRunRefused) {
         CNoFilesDlg dialog(this);
         dialog.DoModal();
     }

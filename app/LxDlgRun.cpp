@@ -94,6 +94,9 @@ void CLxDlg::OnSearch()
         } catch (...) {
             // A run that fails ends without a message; the window stays usable.
         }
+        // Only a run started here ends the command line's one-off values, never the press
+        // that stops another run.
+        EndCommandLineRun();
     }
     ResetResultsLabel();
     if (m_bCloseWhenDone && !m_bBatch) PostMessage(WM_CLOSE, 0, 0);
@@ -114,9 +117,13 @@ void CLxDlg::OnReplace()
                 m_bReplaceRun = 0;
                 return;
             }
-            if (m_Options.m_bWriteToBackupDir && m_Options.m_strBackupPath.IsEmpty()) {
-                LxMessageBox(RunText(IDS_RUN_BACKUP_DIR_REQUIRED,
-                                     L"You must specify a backup directory when using the Write to Backup Dir Option."));
+            CSearchOptions inForce = m_Options;
+            if (m_bSearchFromScript)
+                if (CSearchOptions* own = m_Script.GetOptions()) inForce = *own;
+            ApplyCommandLineOverrides(inForce);
+            if (inForce.m_bWriteToBackupDir && inForce.m_strBackupPath.IsEmpty()) {
+                RunCannotStart(RunText(IDS_RUN_BACKUP_DIR_REQUIRED,
+                                       L"You must specify a backup directory when using the Write to Backup Dir Option."));
             } else {
                 try {
                     ProcessFiles(1);
@@ -126,6 +133,7 @@ void CLxDlg::OnReplace()
                 }
                 ResetResultsLabel();
             }
+            EndCommandLineRun();
         }
     }
     m_bReplaceRun = 0;
@@ -142,7 +150,10 @@ void CLxDlg::RunChainedScripts(int replace)
     for (int i = 0; i < chain.GetSize(); ++i) {
         const CString file = chain[i];
         m_Script.LoadScript(&m_Item, file);
-        if (!m_Script.m_strFile.IsEmpty()) ProcessFiles(replace);
+        if (!m_Script.m_strFile.IsEmpty())
+            ProcessFiles(replace);
+        else if (m_bBatch)
+            m_nExitCode = kExitNotCarriedOut;   // the loader said why
     }
 }
 
@@ -235,9 +246,11 @@ void CLxDlg::ProcessFiles(int replace)
     // Start of the run.
     m_pInputFile = m_pOutputFile = m_pOriginalFile = m_pTempFileA = m_pTempFileB = nullptr;
     m_bReplaceRestInFile = m_bReplaceAllRemaining = 0;
+    m_bRunRefused = 0;
     g_PatternError.Empty();
     const CString startPath = m_strPath;
-    m_bFilesFromResults = KeyDown(VK_CONTROL) && KeyDown(VK_MENU);
+    // Keys held by whoever sits at the machine mean nothing to a run without a window.
+    m_bFilesFromResults = !m_bBatch && KeyDown(VK_CONTROL) && KeyDown(VK_MENU);
     m_bClipboardMode = 0;
     m_bFileLoopRan = 0;
     m_bWholeFileOperation = 0;
@@ -248,7 +261,7 @@ void CLxDlg::ProcessFiles(int replace)
     m_strUndoFileName.Empty();
 
     CString clipboardFile;
-    if (replace && KeyDown(VK_CONTROL) && KeyDown(VK_SHIFT)) {
+    if (replace && !m_bBatch && KeyDown(VK_CONTROL) && KeyDown(VK_SHIFT)) {
         wchar_t folder[MAX_PATH + 1] = {0};
         wchar_t name[MAX_PATH + 1] = {0};
         ::GetTempPathW(MAX_PATH, folder);
@@ -269,6 +282,10 @@ void CLxDlg::ProcessFiles(int replace)
             savedOptions = new CSearchOptions(m_Options);
             m_Options = *own;
         }
+    if (!m_strCommandLineOutput.IsEmpty() || !m_strCommandLineBackup.IsEmpty() || m_bCommandLineNoPrompts) {
+        if (!savedOptions) savedOptions = new CSearchOptions(m_Options);
+        ApplyCommandLineOverrides(m_Options);
+    }
 
     if (replace && !m_bClipboardMode && !m_bQuietMode && m_Options.m_strBackupPath.IsEmpty()) {
         if (LxMessageBox(RunText(IDS_RUN_NO_BACKUP_QUESTION, L"No backup directory was selected in Options\nDo you want to continue?"),
@@ -299,12 +316,21 @@ void CLxDlg::ProcessFiles(int replace)
     if (!m_bBatch && m_ResultsList.m_hWnd) ::InvalidateRect(m_ResultsList.m_hWnd, nullptr, TRUE);
 
     CExprNode* expression = nullptr;
+    bool compileFailed = false;
     if (m_bSearchFromScript && !m_Script.m_strExpression.IsEmpty()) {
+        g_ExprError.Empty();
         expression = new CExprNode;
         expression->Compile(m_Script.m_strExpression);
+        if (!g_ExprError.IsEmpty()) {
+            RunCannotStart(g_ExprError);
+            compileFailed = true;
+        }
     }
     const bool scriptItems = m_bSearchFromScript && m_Script.HasSearchText();
     const int itemCount = scriptItems ? (int)m_Script.m_Items.GetSize() : 1;
+    // Every item's patterns are compiled before the first file is opened: an error is said
+    // once and no file is searched or written.
+    if (!compileFailed && !CompileRunItems(scriptItems)) compileFailed = true;
     m_bCharConversionRun = replace && scriptItems && m_Script.IsCharConversionScript();
     // The dialog's own item is the stage on which each script item runs; it is given
     // back afterwards, so that a script run does not change the window's switches.
@@ -326,17 +352,21 @@ void CLxDlg::ProcessFiles(int replace)
     if (m_nReadBufferSize < 1024) m_nReadBufferSize = 1024;
     m_pReadBuffer = new (std::nothrow) char[(size_t)m_nReadBufferSize + 2];
     try {
+        if (compileFailed) throw 0;
         if (!m_pReadBuffer) {
             if (!m_bQuietMode) LxMessageBox(RunText(IDS_RUN_ALLOCATION_ERROR, L"Allocation error"));
+            m_nExitCode = kExitNotCarriedOut;
             throw 0;
         }
+        if (!m_bClipboardMode && !m_bFilesFromResults && !CheckRunPaths()) throw 0;
         {
             CWaitCursor wait;
             if (m_bClipboardMode) {
                 files.Clear();
                 files.m_Files.Append(clipboardFile);
                 files.m_Files.m_nPos = 0;
-            } else if (!m_bFilesFromResults || files.m_Files.m_nEntries == 0) {
+            } else if (!m_bFilesFromResults) {
+                // Files taken from an empty results list are no files: never the fields'.
                 if (!(m_bCacheFileList && ReuseCachedFileList(files, startPath)))
                     BuildRunFileList(files, &m_stResultsLabel);
             }
@@ -356,9 +386,12 @@ void CLxDlg::ProcessFiles(int replace)
         if (m_bCopyHeaderInfo)
             m_Item.BuildSearchHeader(m_ResultsList.m_strHeaderInfo, startPath, m_strMask,
                                      m_Options.m_bSearchSubdirs, m_bSearchZips);
-        OpenRunReport();
+        if (!OpenRunReport()) throw 0;
         g_MatchCase = m_Item.m_bMatchCase;
-        if (!CreateTempFiles(replace, m_pReportFile)) throw 0;
+        if (!CreateTempFiles(replace, m_pReportFile)) {
+            m_nExitCode = kExitNotCarriedOut;
+            throw 0;
+        }
         m_bBinaryAccepted = m_bProtectedAccepted = m_Options.m_nPromptMode == 2;
 
         if (scriptItems) {
@@ -586,7 +619,8 @@ void CLxDlg::ProcessFiles(int replace)
                     skipFile = true;
                     break;
                 }
-                m_FileSnapshot.ReadFromFile(m_strCurrentFile);
+                // By its long-path name: a file named like a device is the file.
+                m_FileSnapshot.ReadFromFile(RunFileOpenName(m_strCurrentFile));
                 const bool again = RunItemPass(report, replace);
                 if (m_bPassWholeFile) m_bSkipRestOfFile = m_nSavedSkipRestOfFile;
                 if (scriptItem) {

@@ -18,7 +18,30 @@ void CLxDlg::OnTouch()
     } else {
         m_nActiveRunCommand = ID_ACTION_TOUCH;
         if (!m_bBatch) m_ResultsList.ResetContent();
-        if (m_bBatch || UpdateData(TRUE)) {
+        bool canRun = m_bBatch || UpdateData(TRUE);
+        if (canRun) {
+            m_bRunRefused = 0;
+            if (!CheckRunPaths()) {
+                canRun = false;
+            } else if (m_bBatch) {
+                // The t letter among other flag letters gives no time: without a window
+                // that is "Now", as for the switch without a value.
+                if (m_strTouchTime.IsEmpty()) m_strTouchTime = L"Now";
+                // Without a window the Touch dialog cannot stand in for a time that does
+                // not parse: nothing is touched and the run says why.
+                CTouchDlg probe;
+                if (!probe.ParseTouchTime(m_strTouchTime)) {
+                    CString line;
+                    if (!line.LoadString(IDS_RUN_INVALID_TOUCH_TIME) || line.IsEmpty()) line = L"Invalid touch time:";
+                    line += L" ";
+                    line += m_strTouchTime;
+                    m_strTouchTime.Empty();
+                    RunCannotStart(line);
+                    canRun = false;
+                }
+            }
+        }
+        if (canRun) {
             m_bStopped = 0;
             CWaitCursor wait;
             {
@@ -54,6 +77,7 @@ void CLxDlg::OnTouch()
             m_bStopped = 1;
             ResetResultsLabel();
         }
+        EndCommandLineRun();
     }
     if (m_bCloseWhenDone && !m_bBatch && m_hWnd) PostMessage(WM_CLOSE);
 }

@@ -1,5 +1,7 @@
 #include "files/DownLoadFile.h"
 #include <windows.h>
+#include <cwctype>
+#include <vector>
 
 namespace {
 
@@ -28,29 +30,78 @@ private:
     void* m_pData = nullptr;
 };
 
-// The new content is written beside the target and only renamed over it once it is
-// complete: a read error, a full disk or a lost share in the middle of a copy must not
-// leave the target cut short (the target is often the very file a replace has just read).
+// The folder part of a name, with its separator ("" when it has none).
+CString FolderOf(const CString& name)
+{
+    int last = -1;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':')
+            last = i;
+    return name.Left(last + 1);
+}
+
+// "~lx" and four hex digits, ".tmp": the names staging files are given.
+bool IsStagingName(const wchar_t* name)
+{
+    if (wcslen(name) != 11 || _wcsnicmp(name, L"~lx", 3) != 0 || _wcsicmp(name + 7, L".tmp") != 0)
+        return false;
+    for (int i = 3; i < 7; ++i)
+        if (!iswxdigit(name[i]))
+            return false;
+    return true;
+}
+
+// Staging files of copies that never got to their rename (the process was killed, the
+// power failed) go the next time a file of their folder is written. One that a running
+// copy holds open cannot be deleted and stays.
+void RemoveStaleStagingFiles(const CString& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(folder + L"~lx*.tmp", &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsStagingName(data.cFileName))
+            DeleteFileW(folder + data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+// Marks an open file to be deleted when its last handle closes, also when the process
+// ends without closing it; false when the system cannot (the file then stays on an end
+// without its rename, for the next copy into its folder to remove).
+bool SetDeleteOnClose(HANDLE h, bool on)
+{
+    FILE_DISPOSITION_INFO info;
+    info.DeleteFile = on ? TRUE : FALSE;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+// The new content is written beside the target and only put in its place once it is
+// complete and on the disk: a read error, a full disk or a lost share in the middle of a
+// copy must not leave the target cut short (the target is often the very file a replace
+// has just read).
 class CStagingFile {
 public:
     ~CStagingFile() { Discard(); }
 
-    void Create(const CString& target)
+    // keepOnEnd: the copy of a content that has no other place (the old content of a file
+    // written in place) is not removed when the process ends, nor by a later copy.
+    void Create(const CString& target, bool keepOnEnd = false)
     {
-        int last = -1;
-        for (int i = 0; i < target.GetLength(); ++i)
-            if (target[i] == L'\\' || target[i] == L'/' || target[i] == L':')
-                last = i;
-        CString folder = target.Left(last + 1);
+        const CString folder = FolderOf(target);
+        if (!keepOnEnd) RemoveStaleStagingFiles(folder);
         DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
         for (int attempt = 0; attempt < 256; ++attempt) {
             CString name;
-            name.Format(L"%s~lx%04x.tmp", folder.GetString(), (unsigned)((seed + attempt * 7919u) & 0xFFFF));
-            HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            name.Format(keepOnEnd ? L"%s~lk%04x.tmp" : L"%s~lx%04x.tmp", folder.GetString(),
+                        (unsigned)((seed + attempt * 7919u) & 0xFFFF));
+            HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
             if (h != INVALID_HANDLE_VALUE) {
                 m_hFile = h;
                 m_strName = name;
+                m_bDeletePending = !keepOnEnd && SetDeleteOnClose(h, true);
                 return;
             }
             DWORD err = GetLastError();
@@ -59,6 +110,9 @@ public:
         }
         CFileException::ThrowOsError(ERROR_FILE_EXISTS, target);
     }
+
+    HANDLE Handle() const { return m_hFile; }
+    const CString& Name() const { return m_strName; }
 
     void Write(const void* data, DWORD count, const CString& target)
     {
@@ -69,19 +123,65 @@ public:
             CFileException::Throw(CFileException::diskFull, ERROR_DISK_FULL, target);
     }
 
-    // Closes the staging file and puts it in the target's place.
-    void Commit(const CString& target)
+    // The content on the disk, the original's security on it, the file kept when closed,
+    // and closed: it may take the target's place. Kept is the last step before the
+    // rename, so that an end of the process between them is as short as it can be.
+    void Finish(const CString& target, bool exists)
     {
+        if (!FlushFileBuffers(m_hFile))
+            CFileException::ThrowOsError((long)GetLastError(), target);
+        if (exists)
+            CopySecurity(target, m_strName);
+        if (m_bDeletePending && !SetDeleteOnClose(m_hFile, false))
+            CFileException::ThrowOsError((long)GetLastError(), target);
+        m_bDeletePending = false;
         HANDLE h = m_hFile;
         m_hFile = nullptr;
         if (!CloseHandle(h))
             CFileException::ThrowOsError((long)GetLastError(), target);
-        if (!MoveFileExW(m_strName, target, MOVEFILE_REPLACE_EXISTING))
+    }
+
+    // The finished file takes the place of the target, which keeps its security, creation
+    // time, short name and streams (the system's replace call); a target that does not
+    // exist yet is made by the rename.
+    void ReplaceTarget(const CString& target, bool exists)
+    {
+        if (exists) {
+            if (ReplaceFileW(target, m_strName, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                             nullptr, nullptr)) {
+                m_strName.Empty();
+                return;
+            }
+            // Where the system cannot replace (an older file system, a share that refuses
+            // it) the rename still puts the whole content in place.
+            const DWORD err = GetLastError();
+            if (GetFileAttributesW(m_strName) == INVALID_FILE_ATTRIBUTES)
+                CFileException::ThrowOsError((long)err, target);
+        }
+        if (!MoveFileExW(m_strName, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             CFileException::ThrowOsError((long)GetLastError(), target);
         m_strName.Empty();
     }
 
 private:
+    // Who may read the file stays who could read the original.
+    static void CopySecurity(const CString& from, const CString& to)
+    {
+        const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                          DACL_SECURITY_INFORMATION;
+        DWORD need = 0;
+        GetFileSecurityW(from, what, nullptr, 0, &need);
+        if (need == 0)
+            return;
+        std::vector<BYTE> sd(need);
+        if (!GetFileSecurityW(from, what, (PSECURITY_DESCRIPTOR)sd.data(), need, &need))
+            return;
+        // Who may read it first, on its own: giving the file another owner needs a right
+        // the user may not have, and must not cost the file its access list.
+        SetFileSecurityW(to, DACL_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)sd.data());
+        SetFileSecurityW(to, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)sd.data());
+    }
+
     void Discard()
     {
         if (m_hFile)
@@ -94,7 +194,40 @@ private:
 
     HANDLE m_hFile = nullptr;
     CString m_strName;
+    bool m_bDeletePending = false;
 };
+
+// The file a name stands for: a symbolic link or junction names its target, which is the
+// file to replace (a rename over the link would turn it into a plain file). Asked of every
+// existing target: not every system marks a link as a reparse point.
+CString ResolveLinks(const CString& name)
+{
+    if (GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES)
+        return name;
+    HANDLE h = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return name;
+    std::vector<wchar_t> final(MAX_PATH * 4);
+    DWORD n = GetFinalPathNameByHandleW(h, final.data(), (DWORD)final.size(), 0);
+    CloseHandle(h);
+    if (n == 0 || n >= final.size())
+        return name;
+    return CString(final.data(), (int)n);
+}
+
+// The number of names of an existing file (its hard links); 0 when it cannot be read.
+DWORD LinkCount(const CString& name)
+{
+    HANDLE h = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 0;
+    CloseHandle(h);
+    return links;
+}
 
 bool SameFile(HANDLE open, const CString& other)
 {
@@ -138,8 +271,15 @@ void CDownLoadFile::CopyTo(const wchar_t* targetName)
     if (attrs != INVALID_FILE_ATTRIBUTES && SameFile(m_hFile, target))
         CFileException::ThrowOsError(ERROR_SHARING_VIOLATION, target);
 
+    const CString file = ResolveLinks(target);
+    const bool exists = GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES;
+    if (exists && LinkCount(file) > 1) {
+        CopyIntoLinkedFile(file, buffer.Data());
+        return;
+    }
+
     CStagingFile staging;
-    staging.Create(target);
+    staging.Create(file);
     // Until a read gives nothing: a short read is not taken for the end of the file, so a
     // source that delivers less than asked is never copied cut short.
     for (;;) {
@@ -148,7 +288,66 @@ void CDownLoadFile::CopyTo(const wchar_t* targetName)
             break;
         staging.Write(buffer.Data(), got, target);
     }
-    staging.Commit(target);
+    staging.Finish(file, exists);
+    staging.ReplaceTarget(file, exists);
+}
+
+void CDownLoadFile::CopyIntoLinkedFile(const CString& file, void* buffer)
+{
+    // A file with other names (hard links) must stay that one file: its new content is
+    // written into it, and only after its old content is safe in a staging copy, which
+    // puts it back when the write fails.
+    CStagingFile keep;
+    keep.Create(file, true);
+    {
+        CFile old(file, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+        for (;;) {
+            unsigned int got = old.Read(buffer, kCopyBufferSize);
+            if (got == 0)
+                break;
+            keep.Write(buffer, got, file);
+        }
+    }
+    if (!FlushFileBuffers(keep.Handle()))
+        CFileException::ThrowOsError((long)GetLastError(), file);
+
+    HANDLE out = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        CFileException::ThrowOsError((long)GetLastError(), file);
+    auto writeAll = [&](auto&& readChunk) -> DWORD {
+        if (SetFilePointer(out, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(out))
+            return GetLastError();
+        for (;;) {
+            DWORD got = 0;
+            if (!readChunk(got))
+                return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+            if (got == 0)
+                break;
+            DWORD put = 0;
+            if (!WriteFile(out, buffer, got, &put, nullptr))
+                return GetLastError();
+            if (put != got)
+                return ERROR_DISK_FULL;
+        }
+        return FlushFileBuffers(out) ? 0 : GetLastError();
+    };
+    SeekToBegin();
+    DWORD err = writeAll([&](DWORD& got) {
+        try {
+            got = Read(buffer, kCopyBufferSize);
+            return true;
+        } catch (const CFileException&) {
+            return false;
+        }
+    });
+    if (err) {
+        // The old content back from its copy.
+        SetFilePointer(keep.Handle(), 0, nullptr, FILE_BEGIN);
+        writeAll([&](DWORD& got) { return ReadFile(keep.Handle(), buffer, kCopyBufferSize, &got, nullptr) != 0; });
+        CloseHandle(out);
+        CFileException::ThrowOsError((long)err, file);
+    }
+    CloseHandle(out);
 }
 
 void CDownLoadFile::MoveTo(const wchar_t* target)

@@ -17,13 +17,20 @@ public:
     // Copies the whole content, from the start, into a new file of that name (an existing
     // one is replaced). This file stays open, positioned at its end. Raises CFileException;
     // on any failure the target is left exactly as it was before the call, so a copy over
-    // the file a replace has read never leaves that file half-written.
+    // the file a replace has read never leaves that file half-written. The new content is
+    // on the disk before it takes the target's place; an existing target keeps its
+    // security, creation time, short name and streams, a link's target is the file
+    // replaced, and a file with other hard links stays one file with all its names.
     void CopyTo(const wchar_t* target);
     // CopyTo, then CloseAndRemove. When the copy raises, this file stays open and in place.
     void MoveTo(const wchar_t* target);
     // Closes the file when it is open and deletes it by its name; never fails (a file that
     // cannot be deleted, e.g. one open elsewhere, stays on disk).
     void CloseAndRemove();
+
+    // A file with more than one name: written in place after its old content was copied
+    // aside (and written back from there when the write fails).
+    void CopyIntoLinkedFile(const CString& file, void* buffer);
 
     // The size of the one buffer a copy streams through, whatever the file's size.
     static const unsigned int kCopyBufferSize = 102400;

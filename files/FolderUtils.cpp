@@ -405,3 +405,37 @@ HWND ShowHelpTopic(unsigned int contextId)
     CWinApp* app = LxGetApp();
     return app ? LxHtmlHelp(app->m_hMainWnd, app->m_pszHelpFilePath, contextId) : nullptr;
 }
+
+CString RunFileOpenName(const CString& path)
+{
+    if (path.GetLength() < 3 || path.Left(4) == L"\\\\?\\" || path.Left(4) == L"\\\\.\\") return path;
+    CString name = path;
+    name.Replace(L'/', L'\\');
+    // Only the folder goes through the system's full-path rules: applied to the whole
+    // name they would turn a device-named file into the device.
+    const int slash = name.ReverseFind(L'\\');
+    if (slash < 0) {
+        wchar_t folder[MAX_PATH * 2];
+        const DWORD n = ::GetCurrentDirectoryW(MAX_PATH * 2, folder);
+        if (n == 0 || n >= MAX_PATH * 2) return path;
+        CString full(folder);
+        if (full[full.GetLength() - 1] != L'\\') full += L'\\';
+        name = full + name;
+    } else {
+        const CString folderPart = name.Left(slash + 1);
+        const bool plain = folderPart.Find(L"\\.\\") < 0 && folderPart.Find(L"\\..\\") < 0 &&
+                           ((folderPart.GetLength() >= 3 && folderPart[1] == L':' && folderPart[2] == L'\\') ||
+                            folderPart.Left(2) == L"\\\\");
+        if (!plain) {
+            wchar_t full[MAX_PATH * 4];
+            const DWORD n = ::GetFullPathNameW(folderPart, MAX_PATH * 4, full, nullptr);
+            if (n == 0 || n >= MAX_PATH * 4) return path;
+            CString folder(full);
+            if (folder[folder.GetLength() - 1] != L'\\') folder += L'\\';
+            name = folder + name.Mid(slash + 1);
+        }
+    }
+    if (name.Left(2) == L"\\\\") return L"\\\\?\\UNC\\" + name.Mid(2);
+    if (name.GetLength() >= 3 && name[1] == L':' && name[2] == L'\\') return L"\\\\?\\" + name;
+    return path;
+}

@@ -73,3 +73,9 @@ void WriteWideTextAsAnsi(CFile& file, const wchar_t* text, int length = -1);
 // Opens the help topic in the application's help file; the viewer's window, or null when
 // the help file or the viewer is missing.
 HWND ShowHelpTopic(unsigned int contextId);
+
+// The name by which a run opens one of its files: "\\?\" before the full path, so that a
+// name like "aux.c" or "con.txt" means the file on disk and never the device of that
+// name. "." and ".." in the folder are resolved first (the "\\?\" form takes them
+// literally). A name already in that form, or one that cannot be made full, stays.
+CString RunFileOpenName(const CString& path);

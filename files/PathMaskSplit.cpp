@@ -175,7 +175,9 @@ void CompletePath(CString& text, CString& mask)
             if (!ReadCurrentFolder(resolved)) resolved.Empty();
             SetCurrentDirectoryW(previous);
         }
-        text = resolved;
+        // A folder that does not exist keeps its name below the current folder: emptied,
+        // it would stand for another folder (the current one, or a Path kept from before).
+        text = !resolved.IsEmpty() ? resolved : (havePrevious ? folder : text);
     }
 
     if (addBackslash && !text.IsEmpty() && text[text.GetLength() - 1] != L'\\') text += L'\\';

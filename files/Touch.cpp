@@ -1,4 +1,5 @@
 #include "files/Touch.h"
+#include "files/FolderUtils.h"
 #include "engine/DateFields.h"
 #include "files/FileData.h"
 #include "files/FileListBuilder.h"
@@ -129,9 +130,12 @@ void ApplyState(uint32_t& attributes, uint32_t bit, int state)
 
 }  // namespace
 
-void TouchFile(const wchar_t* path, const FILETIME* time, const FILETIME* creation, const FILETIME* access,
+void TouchFile(const wchar_t* name, const FILETIME* time, const FILETIME* creation, const FILETIME* access,
                int addSeconds, int archive, int hidden, int system, int readOnly, int applyAttributes)
 {
+    // By its long-path name: a file named like a device ("aux.c") is the file.
+    const CString disk = RunFileOpenName(name ? CString(name) : CString());
+    const wchar_t* path = disk;
     CFileData data;
     if (!data.ReadFromFile(path)) return;
     const FILETIME none = {0, 0};

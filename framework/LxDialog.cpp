@@ -70,6 +70,11 @@ int CDialog::DoModal()
 
 int CDialog::RunModal(CreateStep create)
 {
+    // A run without a window never waits on a dialog: it is answered as if cancelled.
+    if (LxIsQuietMessages()) {
+        m_nModalResult = IDCANCEL;
+        return IDCANCEL;
+    }
     const DLGTEMPLATE* dialogTemplate = LoadTemplate();
     if (!dialogTemplate) return -1;
 

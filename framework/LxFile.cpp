@@ -44,6 +44,11 @@ bool CFile::Open(const wchar_t* fileName, unsigned int openFlags, CFileException
     if (openFlags & osWriteThrough) attrs |= FILE_FLAG_WRITE_THROUGH;
     if (openFlags & osRandomAccess) attrs |= FILE_FLAG_RANDOM_ACCESS;
     if (openFlags & osSequentialScan) attrs |= FILE_FLAG_SEQUENTIAL_SCAN;
+    if (openFlags & osDeleteOnClose) {
+        attrs |= FILE_FLAG_DELETE_ON_CLOSE;
+        access |= DELETE;
+        share |= FILE_SHARE_DELETE;
+    }
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, (openFlags & modeNoInherit) ? FALSE : TRUE};
 
     HANDLE h = CreateFileW(m_strFileName, access, share, &sa, create, attrs, nullptr);

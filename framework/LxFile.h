@@ -16,7 +16,10 @@ public:
         shareDenyRead = 0x0030, shareDenyNone = 0x0040, modeNoInherit = 0x0080,
         modeCreate = 0x1000, modeNoTruncate = 0x2000, typeText = 0x4000, typeBinary = 0x8000,
         osNoBuffer = 0x10000, osWriteThrough = 0x20000, osRandomAccess = 0x40000,
-        osSequentialScan = 0x80000
+        osSequentialScan = 0x80000,
+        // The system deletes the file when its handle closes, also when the process ends
+        // without closing it: for files nobody must find after the program.
+        osDeleteOnClose = 0x100000
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 

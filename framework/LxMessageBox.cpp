@@ -4,6 +4,42 @@
 
 static bool s_quiet = false;
 static LxMessageBoxHook s_hook = nullptr;
+static LxQuietMessageSink s_sink = nullptr;
+static void* s_sinkContext = nullptr;
+
+static CStringArray& KeptQuietMessages()
+{
+    static CStringArray kept;
+    return kept;
+}
+
+void LxSetQuietMessageSink(LxQuietMessageSink sink, void* context)
+{
+    s_sink = sink;
+    s_sinkContext = context;
+}
+
+CStringArray LxTakeQuietMessages()
+{
+    CStringArray taken;
+    CStringArray& kept = KeptQuietMessages();
+    for (int i = 0; i < kept.GetSize(); ++i) taken.Add(kept[i]);
+    kept.RemoveAll();
+    return taken;
+}
+
+int LxQuietMessageBoxAnswer(unsigned int type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_CANCELTRYCONTINUE: return IDCANCEL;
+    default: return IDOK;
+    }
+}
 
 void LxSetQuietMessages(bool quiet) { s_quiet = quiet; }
 bool LxIsQuietMessages() { return s_quiet; }
@@ -89,14 +125,20 @@ LRESULT CALLBACK CatchHelpBox(int code, WPARAM wParam, LPARAM lParam)
 
 int LxMessageBox(const CString& text, unsigned int type, unsigned int helpId)
 {
+    // Quiet comes first: a run without a window must not reach a box, not even a test's.
+    if (s_quiet) {
+        if (s_sink)
+            s_sink(text, type, s_sinkContext);
+        else
+            KeptQuietMessages().Add(text);
+        return LxQuietMessageBoxAnswer(type);
+    }
     CWinApp* app = LxGetApp();
     // A Help button only where there is a topic to open: a context and the help file.
     const bool help = (type & MB_HELP) && helpId != 0 && app && app->HasHelpFile();
     if (!help) type &= ~(unsigned int)MB_HELP;
     if (s_hook)
         return s_hook(text, type);
-    if (s_quiet)
-        return LxDefaultMessageBoxAnswer(type);
     HWND owner = app ? app->m_hMainWnd : nullptr;
     CString title = app ? CString(app->m_pszAppName) : CString(L"Lexarion");
     if (!help)

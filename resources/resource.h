@@ -508,3 +508,13 @@
 #define LX_HELP_CUSTOMIZE_TOOLBAR   0x2008F
 #define LX_HELP_EXPRESSION_ERROR    3019
 // ---- end of the main window fields ----
+
+// ---- runs without a window and the safety of a run's files ----
+#define IDS_RUN_UNATTENDED_NEEDS_NO_PROMPTS 2980
+#define IDS_RUN_REPORT_IS_RUN_FILE          2981
+#define IDS_RUN_NOT_A_DISK_FILE             2982
+#define IDS_RUN_INVALID_TOUCH_TIME          2983
+#define IDS_RUN_PATH_NOT_FOUND              2984
+#define IDS_RUN_REPORT_INCOMPLETE           2985
+#define IDS_RUN_PATTERN_ERROR               2987
+// ---- end of runs without a window ----

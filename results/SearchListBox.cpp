@@ -153,7 +153,7 @@ int CSearchListBox::MakeHeaderLines(CString& header, CString& info)
     info.Empty();
     if (m_bShowFileInfo) {
         CFileData data;
-        if (data.ReadFromFile(m_strPendingFile)) {
+        if (data.ReadFromFile(RunFileOpenName(m_strPendingFile))) {
             if (data.m_ftLastWrite.dwLowDateTime || data.m_ftLastWrite.dwHighDateTime)
                 info = FormatDateTime(data.m_ftLastWrite);
             // The size is 64-bit: the string's conversion is widened, and a translated

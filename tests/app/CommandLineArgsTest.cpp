@@ -78,10 +78,11 @@ TEST(CommandLineArgs, Grammar)
         {L"/t", L"t", L"", L"", L"", L"", L"", L"Now", L""},
         {L"/t /o /b /p /c /r", L"tr", L"", L"", L"", clear, L"", L"Now", clear},
         {L"/o\"\" /b\"\"", L"", L"", L"", L"", clear, L"", L"", clear},
-        // Repeated switches: the last one wins, also when it has no value.
+        // Repeated switches: the last value given wins; one at the very end without a
+        // value keeps the value given before.
         {L"/sfoo /sbar", L"s", L"bar", L"", L"", L"", L"", L"", L""},
-        {L"/sfoo /s", L"s", L"", L"", L"", L"", L"", L"", L""},
-        {L"/ofile.txt /o", L"", L"", L"", L"", clear, L"", L"", L""},
+        {L"/sfoo /s", L"s", L"foo", L"", L"", L"", L"", L"", L""},
+        {L"/ofile.txt /o", L"", L"", L"", L"", L"file.txt", L"", L"", L""},
         {L"/o /ofile.txt", L"", L"", L"", L"", L"file.txt", L"", L"", L""},
     };
     for (const Case& c : cases) {

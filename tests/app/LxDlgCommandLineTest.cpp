@@ -228,4 +228,57 @@ TEST_F(CommandLineRecordTest, AScriptGivesWhatTheSwitchesLeaveOpenAndTheOutputSw
     }
 }
 
+TEST_F(CommandLineRecordTest, TheNAndOSwitchesHoldOverAScriptsOwnOptionsAlsoAfterItIsReadAgain)
+{
+    const CString withOptions = SaveScript(L"asks.lxs", L"C:\\script-out.txt");
+    CLxDlg dlg;
+    ASSERT_EQ(1, Process(dlg, L"/c\"" + withOptions + L"\" /r /n /oC:\\switch-out.txt /bC:\\bak"));
+    // A run reads the script again from its file and takes its options as they are there.
+    dlg.m_Script.LoadScript(&dlg.m_Item, withOptions);
+    ASSERT_NE(nullptr, dlg.m_Script.GetOptions());
+    CSearchOptions inForce = *dlg.m_Script.GetOptions();
+    EXPECT_EQ(0, inForce.m_nPromptMode);
+    dlg.ApplyCommandLineOverrides(inForce);
+    EXPECT_EQ(2, inForce.m_nPromptMode);
+    EXPECT_EQ(std::wstring(L"C:\\switch-out.txt"), std::wstring(inForce.m_strOutputFile));
+    EXPECT_EQ(std::wstring(L"C:\\bak"), std::wstring(inForce.m_strBackupPath));
+}
+
+TEST_F(CommandLineRecordTest, OneOffValuesAreNeverSavedAndGoAfterTheRun)
+{
+    PutInt(L"Flags", L"Prompt_flag", 0);
+    Put(L"Options", L"Output_File", L"C:\\profile-out.txt");
+    const CString withOptions = SaveScript(L"own.lxs", L"C:\\script-out.txt");
+    CLxDlg dlg;
+    ASSERT_EQ(1, Process(dlg, L"/c\"" + withOptions + L"\" /sa /rb /n /oC:\\switch-out.txt /d"));
+    EXPECT_EQ(std::wstring(L"C:\\switch-out.txt"), std::wstring(dlg.m_Options.m_strOutputFile));
+    EXPECT_EQ(2, dlg.m_Options.m_nPromptMode);
+    dlg.m_bBatch = 1;   // no window: the settings are written as they are
+    dlg.SaveSettings();
+    dlg.m_bBatch = 0;
+    CWinApp* app = LxGetApp();
+    EXPECT_EQ(std::wstring(L"C:\\profile-out.txt"), std::wstring(app->GetProfileString(L"Options", L"Output_File", L"")));
+    EXPECT_EQ(0, (int)app->GetProfileInt(L"Flags", L"Prompt_flag", -1));
+    // The subfolder switch is the window's own setting and is kept.
+    EXPECT_EQ(1, (int)app->GetProfileInt(L"Flags", L"Search_subdir", -1));
+    // After the run the options are the profile's again.
+    dlg.EndCommandLineRun();
+    EXPECT_EQ(std::wstring(L"C:\\profile-out.txt"), std::wstring(dlg.m_Options.m_strOutputFile));
+    EXPECT_EQ(0, dlg.m_Options.m_nPromptMode);
+    EXPECT_EQ(1, dlg.m_Options.m_bSearchSubdirs);
+}
+
+TEST_F(CommandLineRecordTest, TheWindowAppliesTheStartUpsRecordOnce)
+{
+    // Applied a second time, the script's options would win over the o switch.
+    const CString withOptions = SaveScript(L"out.lxs", L"C:\\script-out.txt");
+    const CString line = L"/c\"" + withOptions + L"\" /oC:\\switch-out.txt";
+    CLxDlg dlg;
+    dlg.m_pCommandLine = dlg.ProcessCommandLine(CString(), line);
+    ASSERT_NE(nullptr, dlg.m_pCommandLine);
+    CString output;
+    ASSERT_TRUE(RunWindow(dlg, [&](HWND) { output = dlg.m_Options.m_strOutputFile; }, line));
+    EXPECT_EQ(std::wstring(L"C:\\switch-out.txt"), std::wstring(output));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "files/TestZipWriter.h"
 #include "resource.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -279,14 +280,23 @@ TEST_F(RunDriverTest, RunCommandsThatRunNothing)
     EXPECT_EQ("old", LxTest::ReadFile(a));
     EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
 
+    // Without a window the missing backup folder is a report line, not a box, and the run
+    // is not carried out.
     m_dlg->m_bNoReplace = 0;
     m_dlg->m_Options.m_bWriteToBackupDir = 1;
+    m_dlg->BeginWindowlessRun();
     m_dlg->OnReplace();
+    const CStringArray pending = m_dlg->m_PendingRunMessages;
+    m_dlg->EndWindowlessRun();
+    m_dlg->m_bBatch = 1;
     EXPECT_EQ("old", LxTest::ReadFile(a));
-    ASSERT_EQ(1u, LxTest::MessageBoxes().Shown().size());
+    EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+    ASSERT_EQ(1, (int)pending.GetSize());
     EXPECT_EQ(std::wstring(L"You must specify a backup directory when using the Write to Backup Dir Option."),
-              std::wstring(LxTest::MessageBoxes().Shown()[0].text.GetString()));
+              std::wstring(pending[0].GetString()));
+    EXPECT_EQ((int)CLxDlg::kExitNotCarriedOut, m_dlg->m_nExitCode);
     EXPECT_EQ(0, m_dlg->m_bReplaceRun);
+    m_dlg->m_Options.m_bWriteToBackupDir = 0;
 
     // During a run both commands only ask it to stop.
     for (int replace : {0, 1}) {
@@ -339,6 +349,54 @@ TEST_F(RunDriverTest, CancelStopsTheRun)
     EXPECT_EQ(1, m_dlg->m_nFilesSearched);
     EXPECT_TRUE(HasLine(L"Execution interrupted by the user!"));
     EXPECT_EQ(1, m_dlg->m_bStopped);
+}
+
+// Runs refused before their first file: nothing is searched or written, and the reason is
+// said once (a results line; a box only without Quiet Mode).
+TEST_F(RunDriverTest, ARunIsRefusedBeforeItsFirstFile)
+{
+    const CString a = m_folder.Write(L"a.txt", "xa xq");
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        const wchar_t* line;
+    } cases[] = {
+        {"pattern that does not compile", [&] { Item(L"x[abc", L"Q"); m_dlg->m_Item.m_bRegExpr = 1; }, L"Error parsing"},
+        {"path that does not exist", [&] { Item(L"xa", L"Q"); m_dlg->m_strPath = m_folder.Path() + L"missing\\"; },
+         L"does not name an existing folder"},
+        {"path above the root", [&] { Item(L"xa", L"Q"); m_dlg->m_strPath = L"Z:\\..\\"; },
+         L"does not name an existing folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup();
+        m_dlg->m_ResultsList.ResetContent();
+        m_dlg->ProcessFiles(1);
+        m_dlg->m_strPath = m_folder.Path();
+        EXPECT_EQ("xa xq", LxTest::ReadFile(a));
+        EXPECT_EQ(0, m_dlg->m_nFilesSearched);
+        EXPECT_EQ(0, m_dlg->m_nFilesReplaced);
+        EXPECT_TRUE(HasLine(c.line));
+        EXPECT_EQ(1, m_dlg->m_bStopped);
+    }
+}
+
+// Ctrl+Alt takes the run's files from the results list; an empty list gives none, never
+// the files of the Path and Mask fields.
+TEST_F(RunDriverTest, FilesFromAnEmptyResultsListAreNoFiles)
+{
+    const CString a = m_folder.Write(L"a.txt", "old");
+    Item(L"old", L"new");
+    m_dlg->m_Options.m_nPromptMode = 2;
+    m_dlg->m_ResultsList.ResetContent();
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    m_dlg->ProcessFiles(1);
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+    EXPECT_EQ("old", LxTest::ReadFile(a));
+    EXPECT_EQ(0, m_dlg->m_nFilesSearched);
 }
 
 }  // namespace

@@ -262,4 +262,35 @@ TEST_F(RunReport, PrinterReportGoesToTheDefaultPrinterThroughATemporaryFile)
     EXPECT_NE(std::string::npos, shown.find("Searched ? file")) << shown;
 }
 
+// A report that cannot be written whole (here a full drive) is said: a box with a window,
+// the exit code without one; the cut report is never taken for a whole one.
+TEST_F(RunReport, AReportThatCannotBeWrittenWholeIsSaid)
+{
+    for (int windowless : {0, 1}) {
+        SCOPED_TRACE(windowless);
+        LxTest::MessageBoxes().Clear();
+        m_dlg->m_bBatch = windowless;
+        m_dlg->m_nExitCode = CLxDlg::kExitCarriedOut;
+        m_dlg->m_bQuietMode = windowless;
+        m_dlg->m_Options.m_bAppendOutput = 1;
+        m_dlg->m_Options.m_strOutputFile = L"Z:\\dev\\full";
+        m_dlg->m_bStopped = 0;
+        ASSERT_TRUE(m_dlg->OpenRunReport());
+        ASSERT_NE(nullptr, m_dlg->m_pReportFile);
+        m_dlg->m_nFilesSearched = 1;
+        Summary();
+        EXPECT_EQ(nullptr, m_dlg->m_pReportFile);
+        if (windowless) {
+            EXPECT_EQ((int)CLxDlg::kExitReportIncomplete, m_dlg->m_nExitCode);
+            EXPECT_TRUE(LxTest::MessageBoxes().Shown().empty());
+        } else {
+            ASSERT_EQ(1u, LxTest::MessageBoxes().Shown().size());
+            EXPECT_NE(-1, LxTest::MessageBoxes().Shown()[0].text.Find(L"could not be written whole"));
+        }
+    }
+    m_dlg->m_bBatch = 0;
+    m_dlg->m_Options.m_bAppendOutput = 0;
+    m_dlg->m_Options.m_strOutputFile.Empty();
+}
+
 }  // namespace

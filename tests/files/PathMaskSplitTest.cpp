@@ -69,7 +69,9 @@ TEST_F(SplitPathMaskTest, SplitsAndCompletes)
         {L"Local Hard Drives", L"{T}", L"Local Hard Drives"},
         {L"Sub\\*.txt", L"{T}Sub\\", L"*.txt"},
         {L"Sub\\..\\Sub;*.c", L"{T}Sub\\", L"*.c"},
-        {L"Missing\\*.txt", L"", L"*.txt"},
+        // A relative folder that does not exist keeps its name (the run then says so):
+        // an empty path would stand for another folder.
+        {L"Missing\\*.txt", L"{T}Missing\\", L"*.txt"},
     };
     for (const SplitCase& c : cases) {
         CString text = Expand(c.input);

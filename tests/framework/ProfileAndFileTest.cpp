@@ -1,8 +1,11 @@
 #include "framework/Framework.h"
+#include "framework/LxDialog.h"
 #include "TestSupport.h"
+#include "resources/resource.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdint>
+#include <vector>
 
 // Runs "wine reg query" style checks through the registry API directly: the values must
 // sit under the documented key with the documented names and types.
@@ -128,5 +131,46 @@ TEST(LxMessageBoxTest, HookSeesBoxesAndQuietAnswersDefault)
     LxSetQuietMessages(true);
     EXPECT_EQ(IDCANCEL, LxMessageBox(L"quiet", MB_YESNOCANCEL | MB_DEFBUTTON3));
     LxSetQuietMessages(false);
+    LxTakeQuietMessages();
     LxSetMessageBoxHook(old);
+}
+
+// Without a window nothing may wait: a silenced box hands its text on and answers with
+// the choice that changes no file, and a modal dialog ends at once without a window.
+TEST(LxMessageBoxTest, QuietBoxesGoToTheSinkAndDialogsDoNotOpen)
+{
+    struct Seen {
+        std::vector<CString> texts;
+    } seen;
+    LxTakeQuietMessages();
+    LxSetQuietMessages(true);
+    EXPECT_EQ(IDNO, LxMessageBox(L"kept", MB_YESNO));
+    LxSetQuietMessageSink([](const CString& text, unsigned int, void* context) { static_cast<Seen*>(context)->texts.push_back(text); },
+                          &seen);
+    const struct {
+        unsigned int type;
+        int answer;
+    } answers[] = {{MB_OK, IDOK},           {MB_OKCANCEL, IDCANCEL},       {MB_YESNO | MB_DEFBUTTON1, IDNO},
+                   {MB_YESNOCANCEL, IDCANCEL}, {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDABORT}};
+    for (const auto& a : answers) EXPECT_EQ(a.answer, LxMessageBox(L"asked", a.type)) << a.type;
+    EXPECT_EQ(6u, seen.texts.size());
+    // A box said before the sink was there is kept for it, in order.
+    const CStringArray kept = LxTakeQuietMessages();
+    ASSERT_EQ(1, (int)kept.GetSize());
+    EXPECT_EQ(CString(L"kept"), kept[0]);
+    EXPECT_EQ(0, (int)LxTakeQuietMessages().GetSize());
+
+    CDialog dialog(IDD_KS_MESSAGE);
+    const int windowsBefore = [] {
+        int n = 0;
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND, LPARAM p) { ++*(int*)p; return TRUE; }, (LPARAM)&n);
+        return n;
+    }();
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    EXPECT_EQ(nullptr, dialog.m_hWnd);
+    int windowsAfter = 0;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND, LPARAM p) { ++*(int*)p; return TRUE; }, (LPARAM)&windowsAfter);
+    EXPECT_EQ(windowsBefore, windowsAfter);
+    LxSetQuietMessageSink(nullptr, nullptr);
+    LxSetQuietMessages(false);
 }

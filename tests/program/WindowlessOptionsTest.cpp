@@ -11,9 +11,10 @@ namespace {
 
 class WindowlessOptions : public testing::Test {
 protected:
-    // A windowless search (or replace with replacement) of the one file; the report.
+    // A windowless search (or replace with replacement) of the one file; the report. The
+    // process ends with exitCode (1: the run could not be carried out).
     std::string Run(const wchar_t* search, const CString& script = CString(), const wchar_t* replacement = nullptr,
-                    uint64_t* peakCommit = nullptr)
+                    uint64_t* peakCommit = nullptr, int exitCode = 0)
     {
         const CString report = m_work / L"report.txt";
         DeleteFileW(report);
@@ -21,7 +22,7 @@ protected:
         args.Format(L"/s%s /p\"%s;*.txt\" /o\"%s\" /u", search, m_data.Path().GetString(), report.GetString());
         if (replacement) args += CString(L" /r") + replacement + L" /n";
         if (!script.IsEmpty()) args += L" /c\"" + script + L"\"";
-        EXPECT_EQ(0, RunProgram(args, 120000, peakCommit));
+        EXPECT_EQ(exitCode, RunProgram(args, 120000, peakCommit));
         return LxTest::ReadFile(report);
     }
     CString Script(const std::string& options)
@@ -69,10 +70,8 @@ TEST_F(WindowlessOptions, UnknownAsciiCodePageReadsAsTheAnsiPage)
 // the expression's compile error stands in the report, and no file is searched.
 TEST_F(WindowlessOptions, BrokenWholeWordExpressionRunsNothing)
 {
-    GTEST_SKIP() << "pending: the whole-word split of the Search command does not yet stop on the expression's "
-                    "error (the run's caller of SplitBooleanSearch)";
     m_data.Write(L"a.txt", "foo bar\r\n");
-    const std::string report = Run(L"foo& /w");
+    const std::string report = Run(L"foo& /w", CString(), nullptr, nullptr, 1);
     EXPECT_NE(std::string::npos, report.find("Missing right argument for operator AND")) << report;
     EXPECT_EQ(std::string::npos, report.find("Searched ")) << report;
 }
