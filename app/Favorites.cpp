@@ -259,7 +259,7 @@ void COrgFavsDlg::EditScript(const CString& file)
 {
     // The edited file is loaded as the window's script on OK: not while a run uses it.
     CLxDlg* main = dynamic_cast<CLxDlg*>(m_pParentWnd);
-    if (main && main->m_bStopped) main->EditScriptFile(file);
+    if (main && !main->IsRunInProgress()) main->EditScriptFile(file);
 }
 
 void COrgFavsDlg::OnDelete()

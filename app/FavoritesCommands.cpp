@@ -32,7 +32,7 @@ void CLxDlg::OnFavorite(UINT id)
 {
     // Loading a favourite replaces the item and the script that a run in progress is
     // working through; the favourite waits until the run is over.
-    if (!m_bStopped) return;
+    if (IsRunInProgress()) return;
     CString name;
     if (HMENU popup = GetFavoritesPopup()) {
         const CString text = GetMenuItemText(popup, id);
@@ -88,7 +88,7 @@ void CLxDlg::OnAddToFavorites()
     // The fields are taken into the item, and a run in progress reads that item's
     // replace text at every hit (during a script run the item is the script item's
     // stage): adding waits until the run is over.
-    if (!m_bStopped) return;
+    if (IsRunInProgress()) return;
     CAdd2FavsDlg namer(GetFavoritesPattern(), this);
     if (namer.DoModal() != IDOK) return;
     ::CreateDirectoryW(m_strFavoritesPath, nullptr);

@@ -445,19 +445,37 @@ void CLxDlg::InitHistories()
     }
 }
 
+void CLxDlg::RequestStop()
+{
+    m_bStopped = 1;
+    g_bStopExtraction = 1;
+    m_nActiveRunCommand = 0;
+    OnIdleUpdateCmdUI();
+}
+
+CLxDlg::CRunScope::CRunScope(CLxDlg& dlg) : m_Dlg(dlg)
+{
+    ++m_Dlg.m_nRunsActive;
+    m_Dlg.OnIdleUpdateCmdUI();
+}
+
+CLxDlg::CRunScope::~CRunScope()
+{
+    --m_Dlg.m_nRunsActive;
+    m_Dlg.OnIdleUpdateCmdUI();
+}
+
 void CLxDlg::OnCancel()
 {
-    if (!m_bStopped) {
-        m_bStopped = 1;
-        g_bStopExtraction = 1;
-    }
+    if (IsRunInProgress()) RequestStop();
 }
 
 void CLxDlg::OnClose()
 {
-    if (!m_bStopped) {
-        m_bStopped = 1;
-        g_bStopExtraction = 1;
+    // Under a run (also one already asked to stop) the window stays: closing it then
+    // would save settings and destroy what the run is still using.
+    if (IsRunInProgress()) {
+        RequestStop();
         return;
     }
     SaveSettings();

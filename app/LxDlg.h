@@ -12,10 +12,14 @@
 #include "app/FileListCache.h"
 #include "engine/SearchItem.h"
 #include "engine/SearchOptions.h"
+#include "engine/WordChars.h"
+#include "app/LiteralScan.h"
 #include "files/SearchScript.h"
 #include "results/SearchListBox.h"
 #include "app/LxDlgResultsHost.h"
 #include <shellapi.h>
+#include <cstdint>
+#include <string>
 
 #include "ui/OrvoMenu.h"
 
@@ -235,12 +239,32 @@ public:
     int m_bReplaceAllRemaining = 0;
     int m_bSkipRestOfFile = 0;
     int m_bStopped = 1;
+    // Runs on the stack (Search, Replace, Touch, the file list, a command line's runs),
+    // also after a stop was asked for and before the run has ended: while there is one,
+    // no second run starts, no settings are saved and the toolbar shows the run.
+    int m_nRunsActive = 0;
+    bool IsRunInProgress() const { return m_nRunsActive > 0; }
+    // Asks the run in progress to stop (its own command, Esc, closing the window).
+    void RequestStop();
+    // A run's time on the stack.
+    class CRunScope {
+    public:
+        explicit CRunScope(CLxDlg& dlg);
+        ~CRunScope();
+        CRunScope(const CRunScope&) = delete;
+        CRunScope& operator=(const CRunScope&) = delete;
+
+    private:
+        CLxDlg& m_Dlg;
+    };
     RECT m_rcWindow = {0, 0, 0, 0};
-    int m_nLineCount = 0;
-    int m_nLastLineBreak = 0;
-    int m_nBufferOffset = 0;
-    int m_nHitLine = 0;
-    int m_nSizeDelta = 0;
+    // Line counts, offsets and the size change of the file being processed: 64-bit, so
+    // that files past 2^31 and 2^32 bytes count and replace like any other.
+    int64_t m_nLineCount = 0;
+    int64_t m_nLastLineBreak = 0;
+    int64_t m_nBufferOffset = 0;
+    int64_t m_nHitLine = 0;
+    int64_t m_nSizeDelta = 0;
     int m_nOverlap = 0;
     int m_bReplaceRun = 0;
     int m_bQuietMode = 0;
@@ -328,7 +352,7 @@ public:
     // narrowed search bytes) in the buffer of n bytes at start, with the found segment
     // between its markers; *lineOrOffset gets the 1-based line (text) or the file offset
     // (binary). Replaces out and returns it.
-    CString& FormatHitLine(CString& out, const char* start, const char* match, int n, int* lineOrOffset);
+    CString& FormatHitLine(CString& out, const char* start, const char* match, int n, int64_t* lineOrOffset);
     // m_Item's working replace text and narrowed replace bytes for the found bytes.
     void PrepareReplaceText(const char* found, int length);
     // Appends the preview of the hit line after the replacement.
@@ -353,9 +377,28 @@ public:
     // Copies the n bytes of data and the rest of the input to the output unchanged.
     void CopyPassUnchanged(const unsigned char* data, int n);
     int m_nSavedSkipRestOfFile = 0;
-    // The byte in front of the current buffer, read with the buffer before it, for the
-    // whole-word test of a word at the buffer's start; -1 at the file's start.
-    int m_nWordBefore = -1;
+    // The bytes in front of the current buffer (up to four, read with the buffer before
+    // it), for the whole-word test of a word at the buffer's start; none at the file's
+    // start.
+    unsigned char m_WordBefore[4] = {0, 0, 0, 0};
+    int m_nWordBefore = 0;
+    // The whole-word rule of the file's encoding, by decoded characters.
+    CWordChars m_WordChars;
+    // Bytes of the byte-order mark before the file's text (m_nBufferOffset counts the
+    // text only): the file offset of the text's first byte.
+    int m_nTextStart = 0;
+    // The buffer being scanned ends the file: nothing after it can change a match.
+    bool m_bBufferEndsFile = true;
+    // The window of the file that a hit line near a buffer's end is made from, read at
+    // the text offset from (count bytes; fewer at the file's end) without moving the
+    // input's position.
+    std::string m_HitLineWindow;
+    bool ReadTextWindow(int64_t from, int count);
+    // m_FileSnapshot of the file being processed, from the file the first pass opened.
+    void TakeFileSnapshot();
+    // The texts of the current hit line, kept for the run.
+    CString m_strHitLine;
+    CString m_strHitFull;
     // The script files chained to the current script, each run in turn.
     void RunChainedScripts(int replace);
     // The options' values that the engine, the archive code and the list read during a run.
@@ -378,10 +421,15 @@ public:
     // A failed write of a pass: the file's line (the text of errorId when not 0, the
     // file's name and the system's message), and the file ends unwritten.
     void ReportPassWriteError(CFile* report, UINT errorId, const class CFileException& error);
-    void CountLineBreak(int q);
+    // The line feeds of the buffer at start in [from, to) (once each, the overlap
+    // notwithstanding), 16 or 32 bytes at a time.
+    void CountLineFeeds(const unsigned char* start, int n, int from, int to);
     // Scratch of the scan, kept for the run so that hits allocate nothing of their own.
     CByteString m_HitLineBytes;
     CByteString m_SearchUpper;
+    // The literal scan of the item being run, prepared again when its bytes, case rule or
+    // the file's encoding change.
+    CLiteralScan m_LiteralScan;
 
     // The run's one read buffer (Buffer Size + 2 bytes) and its size.
     char* m_pReadBuffer = nullptr;

@@ -3,11 +3,13 @@
 // with the engine's compare), the hit lines handed to the results list, the replacement
 // of each occurrence and the pass's output.
 #include "app/LxDlg.h"
+#include "app/HitLineText.h"
 #include "app/RunText.h"
 #include "engine/CaseMatch.h"
 #include "engine/EngineGlobals.h"
 #include "engine/HtmlMode.h"
 #include "engine/ReplaceCase.h"
+#include "engine/ScanSkip.h"
 #include "engine/Searcher.h"
 #include "engine/TextHelpers.h"
 #include "engine/VariableExpansion.h"
@@ -23,131 +25,69 @@
 
 namespace {
 
-// The word test of the whole-word rule for one byte, taken once for all 256 values.
-const bool* WordByteTable()
-{
-    static bool table[256];
-    static bool made = false;
-    if (!made) {
-        for (int c = 0; c < 256; ++c) table[c] = c == '_' || IsCharAlphaNumericW((wchar_t)c);
-        made = true;
-    }
-    return table;
-}
-
 inline bool IsLineBreakByte(unsigned char c) { return c == 10 || c == 13; }
-
-// A byte shown in a binary hit line: tab, printable ASCII, or anything from 0x80 up.
-inline bool IsBinaryPrintable(unsigned char c) { return c == 9 || (c >= 0x20 && c <= 0x7E) || c >= 0x80; }
-
-// The markers in the file's own form, so that widening the line keeps them.
-void AppendMarker(CByteString& out, const wchar_t* marker, bool utf16)
-{
-    for (const wchar_t* m = marker; *m; ++m) {
-        out.AppendByte((char)*m);
-        if (utf16) out.AppendByte(0);
-    }
-}
 
 }  // namespace
 
 // ---- Hit lines ----
 
 CString& CLxDlg::FormatHitLine(CString& out, const char* startChars, const char* matchChars, int n,
-                               int* lineOrOffset)
+                               int64_t* lineOrOffset)
 {
     const unsigned char* b = (const unsigned char*)startChars;
     const int e = (int)(matchChars - startChars);
     const int mode = m_nTextMode;
-    const bool binary = mode == TE_BINARY;
     const bool utf16 = mode == TE_UTF16LE;
-    const bool utf8 = mode == TE_UTF8;
-    const int unit = utf16 ? 2 : 1;
-    const int maxChars = m_nMaxDisplayChars > 0 ? m_nMaxDisplayChars : 0;
-    const int span = maxChars * unit;
     int found = m_Item.m_strNarrowSearch.GetLength();
     if (found < 0) found = 0;
 
-    auto breakAt = [&](int i) {
-        if (i < 0 || i >= n) return false;
-        if (!IsLineBreakByte(b[i])) return false;
-        return !utf16 || i + 1 >= n || b[i + 1] == 0;
-    };
-    auto stopsLine = [&](int i) { return binary ? !IsBinaryPrintable(b[i]) : breakAt(i); };
-
-    if (binary)
+    if (mode == TE_BINARY) {
         *lineOrOffset = m_nBufferOffset + e;
-    else
-        *lineOrOffset = m_nHitLine + (breakAt(e) ? 2 : 1);
+    } else {
+        const bool lineBreak = e < n && IsLineBreakByte(b[e]) && (!utf16 || e + 1 >= n || b[e + 1] == 0);
+        *lineOrOffset = m_nHitLine + (lineBreak ? 2 : 1);
+    }
 
-    // Back to the line's start, at most Max Display Chars.
-    const int limit = e - span > 0 ? e - span : 0;
-    int f = e;
-    bool stopped = false;
-    while (f > limit) {
-        f -= unit;
-        if (f < 0) {
-            f = 0;
-            break;
-        }
-        if (stopsLine(f)) {
-            stopped = true;
-            break;
-        }
-    }
-    int lineStart;
-    if (f > 0 && f < e)
-        lineStart = f + unit;
-    else if (f == 0 && e > 0 && (stopped || stopsLine(0)))
-        lineStart = unit;
-    else
-        lineStart = 0;
-    if (lineStart > e) lineStart = e;
-    if (utf8)
-        while (lineStart < e && (b[lineStart] & 0xC0) == 0x80) ++lineStart;
-
-    CByteString& bytes = m_HitLineBytes;
-    bytes.Empty();
-    const int copyEnd = e + span < n ? e + span : n;
-    const int lastFound = found > 0 ? e + found - 1 : e - 1;
-    bool ended = false;
-    for (int i = lineStart; i < copyEnd; i += unit) {
-        if (ended && stopsLine(i)) break;
-        if (i == e) {
-            AppendMarker(bytes, MARK_FOUND_BEGIN, utf16);
-            if (found == 0) {
-                AppendMarker(bytes, MARK_FOUND_END, utf16);
-                ended = true;
-            }
-        }
-        if (utf16) {
-            const unsigned int lo = b[i], hi = i + 1 < n ? b[i + 1] : 0;
-            const unsigned int value = lo | (hi << 8);
-            if (value < 32 || (value >= 127 && value <= 160)) {
-                bytes.AppendByte(' ');
-                bytes.AppendByte(0);
-            } else {
-                bytes.AppendByte((char)lo);
-                bytes.AppendByte((char)hi);
-            }
-        } else {
-            const unsigned char c = b[i];
-            if (utf8)
-                bytes.AppendByte(IsLineBreakByte(c) ? ' ' : (char)c);
-            else
-                bytes.AppendByte(c < 32 || (c >= 127 && c <= 160) ? ' ' : (char)c);
-        }
-        if (!ended && i <= lastFound && lastFound < i + unit) {
-            AppendMarker(bytes, MARK_FOUND_END, utf16);
-            ended = true;
+    const HitLineBytes inBuffer{b, n, e, found, m_nBufferOffset == 0, m_bBufferEndsFile};
+    if (!BuildHitLineBytes(inBuffer, mode, m_nMaxDisplayChars, m_HitLineBytes)) {
+        // The line goes on past the buffer's start or end: it is made from the file
+        // around the occurrence, so that its text does not depend on where buffers end.
+        const int unit = utf16 ? 2 : 1;
+        const int64_t margin = ((int64_t)(m_nMaxDisplayChars > 0 ? m_nMaxDisplayChars : 0) + 4) * unit;
+        const int64_t at = m_nBufferOffset + e;
+        const int64_t from = at - margin > 0 ? at - margin : 0;
+        const int64_t wanted = at - from + found + margin;
+        if (ReadTextWindow(from, (int)wanted) && (int64_t)m_HitLineWindow.size() >= at - from + found) {
+            const HitLineBytes inWindow{(const unsigned char*)m_HitLineWindow.data(), (int)m_HitLineWindow.size(),
+                                        (int)(at - from), found, from == 0,
+                                        (int64_t)m_HitLineWindow.size() < wanted};
+            BuildHitLineBytes(inWindow, mode, m_nMaxDisplayChars, m_HitLineBytes);
         }
     }
-    if (!ended) {
-        if (e >= copyEnd) AppendMarker(bytes, MARK_FOUND_BEGIN, utf16);
-        AppendMarker(bytes, MARK_FOUND_END, utf16);
-    }
-    NarrowToWide(bytes, out, mode);
+    NarrowToWide(m_HitLineBytes, out, mode);
     return out;
+}
+
+bool CLxDlg::ReadTextWindow(int64_t from, int count)
+{
+    // Read at its offset with the input's own handle; its position, where the next buffer
+    // is read from, is put back.
+    m_HitLineWindow.resize(count > 0 ? (size_t)count : 0);
+    if (!m_pInputFile || count <= 0) return false;
+    HANDLE h = (HANDLE)m_pInputFile->GetHandle();
+    LARGE_INTEGER here = {}, zero = {};
+    if (!::SetFilePointerEx(h, zero, &here, FILE_CURRENT)) return false;
+    const uint64_t offset = (uint64_t)(m_nTextStart + from);
+    OVERLAPPED at = {};
+    at.Offset = (DWORD)offset;
+    at.OffsetHigh = (DWORD)(offset >> 32);
+    DWORD got = 0;
+    const BOOL ok = ::ReadFile(h, &m_HitLineWindow[0], (DWORD)count, &got, &at);
+    const DWORD error = ok ? 0 : ::GetLastError();
+    ::SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
+    if (!ok && error != ERROR_HANDLE_EOF) return false;
+    m_HitLineWindow.resize(got);
+    return true;
 }
 
 void CLxDlg::BuildReplacePrompt(CString& target, const CString& lineText)
@@ -263,15 +203,10 @@ void CLxDlg::ReportPassWriteError(CFile* report, UINT errorId, const CFileExcept
     m_bEndFileItems = 1;
 }
 
-// A line feed at offset q of the buffer, counted once even when the overlap brings it
-// back in the next buffer.
-inline void CLxDlg::CountLineBreak(int q)
+void CLxDlg::CountLineFeeds(const unsigned char* start, int n, int from, int to)
 {
-    const int offset = m_nBufferOffset + q;
-    if (offset > m_nLastLineBreak || m_nLineCount == 0) {
-        m_nLastLineBreak = offset;
-        ++m_nLineCount;
-    }
+    if (m_nTextMode == TE_BINARY || to <= from) return;
+    ::CountLineFeeds(start, from, to, n, m_nTextMode == TE_UTF16LE, m_nBufferOffset, &m_nLastLineBreak, &m_nLineCount);
 }
 
 int CLxDlg::HandleOccurrence(CFile* report, unsigned char* start, int n, unsigned char*& w, unsigned char* occ,
@@ -283,11 +218,13 @@ int CLxDlg::HandleOccurrence(CFile* report, unsigned char* start, int n, unsigne
     const bool noPrompt = (prompt == 1 || prompt == 2) && !m_bSkipRestOfFile;
     CSearcher* searcher = m_Item.m_bUsePattern ? m_Item.GetSearcher(mode) : nullptr;
 
-    CString line;
-    CString full;
+    // The line and its prefixed form are the run's own texts, used again hit after hit.
+    CString& line = m_strHitLine;
+    CString& full = m_strHitFull;
+    line.Empty();
     CHitInfo hit;
     if (!m_bSkipRestOfFile) {
-        int number = 0;
+        int64_t number = 0;
         FormatHitLine(line, (const char*)start, (const char*)occ, n, &number);
         if (mode == TE_BINARY) {
             full = m_ResultsList.FormatBinaryPrefix(number);
@@ -393,28 +330,61 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
     const int mode = m_nTextMode;
     const bool text = mode != TE_BINARY;
     const bool utf16 = mode == TE_UTF16LE;
+    const int unit = utf16 ? 2 : 1;
+    const bool endsFile = m_bBufferEndsFile;
     int hits = 0;
     bool stoppedScan = false;
+    // Where the next buffer must start because an occurrence there could not be judged
+    // whole in this one (null: wherever the overlap puts it).
     unsigned char* deferFrom = nullptr;
+    // Line feeds before this point are counted (literal scan).
+    unsigned char* counted = start;
+    // The pattern scan's line counters as they were before a search that found nothing
+    // in a buffer that does not end the file: such a search counts to the buffer's end,
+    // but the next buffer starts earlier and may find something there.
+    bool restoreLines = false;
+    int64_t linesBefore = 0, breakBefore = 0;
 
     if (m_Item.m_bUsePattern) {
         CSearcher* searcher = m_Item.GetSearcher(mode);
-        const bool endsFile = m_nOverlap == 0;
+        // A match is judged whole when the longest match from its start (and a line break
+        // after it) lies inside the buffer, or the buffer ends the file.
+        const int whole = searcher->MaxMatchLength() + 4 * unit;
         while (p < end && end - w >= keep) {
+            linesBefore = m_nLineCount;
+            breakBefore = m_nLastLineBreak;
             const int found = searcher->Search((char*)w, (int)(end - w), n, m_nBufferOffset, (int)(w - start),
                                                &m_nLastLineBreak, &m_nLineCount, endsFile);
-            if (found < 0) break;
+            if (found < 0) {
+                restoreLines = !endsFile;
+                break;
+            }
             searcher->GetMatchText(m_Item.m_strNarrowSearch);
-            NarrowToWide(m_Item.m_strNarrowSearch, m_Item.m_strSearch, mode);
             const int length = m_Item.m_strNarrowSearch.GetLength();
             unsigned char* after = w + found;
             unsigned char* occ = after - length;
             if (occ < w) occ = w;
+            if (!endsFile && end - occ < whole) {
+                // The match may go on in the next buffer (or an earlier start may match
+                // there): the next buffer starts early enough to find it whole, unless
+                // this one cannot be left any earlier.
+                unsigned char* next = end - whole - 2 * unit;
+                if (next < w) next = w;
+                if (next <= start && after + 2 * unit > end) {
+                    next = occ - 2 * unit;
+                    if (next < w) next = w;
+                }
+                if (utf16 && ((next - start) & 1)) --next;
+                if (next > start) {
+                    // The counters went up to the match; the next buffer counts from there.
+                    deferFrom = next;
+                    break;
+                }
+            }
+            NarrowToWide(m_Item.m_strNarrowSearch, m_Item.m_strSearch, mode);
             if (text) {
                 m_nHitLine = m_nLineCount;
-                for (unsigned char* q = occ; q < after; ++q)
-                    if (*q == 10 && (!utf16 || (((q - start) & 1) == 0 && (q + 1 >= end || q[1] == 0))))
-                        CountLineBreak((int)(q - start));
+                CountLineFeeds(start, n, (int)(occ - start), (int)(after - start));
             }
             if (m_Item.m_bHtmlMode &&
                 !HtmlFoundTextMatches(m_Item.m_strSearch, m_Item.m_strOrigSearch, m_Item.m_bMatchCase != 0)) {
@@ -432,13 +402,14 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
                 stoppedScan = true;
                 break;
             }
-            // An empty match goes on one byte later, so that it is not found again.
+            // An empty match goes on one character later, so that it is not found again.
             if (after == occ && w < end) {
-                if (m_pOutputFile && !WritePassOutput(report, w, 1, WriteUnchanged)) {
+                const int step = utf16 && end - w >= 2 ? 2 : 1;
+                if (m_pOutputFile && !WritePassOutput(report, w, step, WriteUnchanged)) {
                     stoppedScan = true;
                     break;
                 }
-                ++w;
+                w += step;
             }
             p = w;
         }
@@ -446,125 +417,93 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
         const CByteString& search = m_Item.m_strNarrowSearch;
         const int length = search.GetLength();
         if (length > 0) {
-            const unsigned char* s = search.Bytes();
             const bool ignoreCase = !m_Item.m_bMatchCase;
-            const bool utf8 = mode == TE_UTF8;
             const bool wholeWord = m_Item.m_bWholeWord != 0;
-            const int u = utf16 ? 1 : 0;
-            const int last = length - 1;
-            CByteString& upper = m_SearchUpper;
-            if (ignoreCase) {
-                upper = search;
-                if (utf16)
-                    UpperCaseUtf16(upper);
-                else if (utf8)
-                    UpperCaseUtf8(upper);
-                else
-                    UpperCaseAnsi(upper);
-                // A character whose capital takes other bytes cannot be compared by
-                // position: it is then compared as entered.
-                if (upper.GetLength() != length) upper = search;
-            }
-            const bool* word = WordByteTable();
-            const unsigned char* fold = AnsiFoldTable();
-            // Whole bytes decide where a match can start, except where a character of
-            // several bytes is compared without regard to case.
-            const bool fastSkip = !utf16 && !(utf8 && ignoreCase);
-            const unsigned char first = s[0];
-            const unsigned char firstUpper = ignoreCase ? upper.Bytes()[0] : first;
-            int matched = 0;
-            while (p < end && end - w >= keep) {
-                if (matched == 0 && fastSkip) {
-                    // Nothing matched yet: run to the next candidate first byte, counting
-                    // the line feeds on the way.
-                    if (ignoreCase) {
-                        while (p < end && fold[*p] != firstUpper) {
-                            if (*p == 10 && text) CountLineBreak((int)(p - start));
-                            ++p;
-                        }
-                    } else {
-                        while (p < end && *p != first) {
-                            if (*p == 10 && text) CountLineBreak((int)(p - start));
-                            ++p;
-                        }
-                    }
-                    if (p >= end) break;
-                }
-                if (text && *p == 10 && (!utf16 || (((p - start) & 1) == 0 && (p + 1 >= end || p[1] == 0))))
-                    CountLineBreak((int)(p - start));
-                unsigned char* charStart = p;
-                const int matchedBefore = matched;
-                const unsigned char c = *p;
-                if (c != s[matched] || (utf8 && ignoreCase && c >= 0x80)) {
-                    bool same = false;
-                    if (ignoreCase) {
-                        const unsigned char* cursor = p;
-                        int position = matched;
-                        same = MatchCharNoCase(cursor, upper, search, position, (TextEncoding)mode,
-                                               (int)(end - p - 1));
-                        if (same) {
-                            p = (unsigned char*)cursor;
-                            matched = position;
-                        }
-                    }
-                    if (!same) {
-                        p = charStart - matched + 1;
-                        matched = 0;
-                        continue;
-                    }
-                }
+            if (!m_LiteralScan.IsFor(search, !ignoreCase, mode)) m_LiteralScan.Prepare(search, !ignoreCase, mode);
+            const int context = wholeWord ? 4 : 0;   // the bytes of a character on each side
+            const int lastStart = n - length;        // the last place the literal fits
+            while (end - w >= keep) {
+                const int from = (int)(p - start);
+                if (from > lastStart) break;
+                const int at = m_LiteralScan.Find(start, from, lastStart, n);
+                if (at > lastStart) break;
+                unsigned char* c = start + at;
+                p = c + unit;
                 if (wholeWord) {
-                    if (matchedBefore == 0 &&
-                        (charStart - start > u ? word[charStart[-u - 1]]
-                                               : charStart == start && m_nWordBefore >= 0 && word[m_nWordBefore])) {
-                        p = charStart + 1;
-                        matched = 0;
-                        continue;
+                    bool wordBefore;
+                    if (at >= context || m_nWordBefore == 0) {
+                        wordBefore = m_WordChars.Before(c, at);
+                    } else {
+                        // The character in front begins in the buffer before this one.
+                        unsigned char joined[8];
+                        int k = 0;
+                        for (int i = 0; i < m_nWordBefore; ++i) joined[k++] = m_WordBefore[i];
+                        for (int i = 0; i < at; ++i) joined[k++] = start[i];
+                        wordBefore = m_WordChars.Before(joined + k, k);
                     }
-                    if (matched == last && p < end - 1 && word[p[1]]) {
-                        p = p - last + 1;
-                        matched = 0;
-                        continue;
-                    }
-                    // A word that ends this buffer may go on in the next one: it is left to
-                    // that buffer, which then starts one character before it so that the
-                    // character in front can be judged too.
-                    if (matched == last && p >= end - 1 && keep > 0) {
-                        unsigned char* resume = p - last - u - 1;
+                    if (wordBefore) continue;
+                    unsigned char* afterWord = c + length;
+                    if (!endsFile && end - afterWord < context) {
+                        // The character after it may lie in the next buffer: the word is
+                        // left to that one, which starts far enough in front of it for the
+                        // character before to be judged too.
+                        unsigned char* resume = c - context;
                         if (resume < w) resume = w;
                         if (resume > start) {
                             deferFrom = resume;
                             break;
                         }
                     }
+                    if (m_WordChars.At(afterWord, (int)(end - afterWord))) continue;
                 }
-                m_nHitLine = m_nLineCount;
-                if (matched < last) {
-                    ++matched;
-                    ++p;
-                    continue;
+                if (text) {
+                    CountLineFeeds(start, n, (int)(counted - start), at);
+                    m_nHitLine = m_nLineCount;
+                    CountLineFeeds(start, n, at, at + length);
+                    counted = c + length;
                 }
-                unsigned char* occ = p - last;
-                matched = 0;
                 ++hits;
-                if (HandleOccurrence(report, start, n, w, occ, length, replacements)) {
+                if (HandleOccurrence(report, start, n, w, c, length, replacements)) {
                     stoppedScan = true;
                     break;
                 }
                 p = w;
+                if (counted < w) counted = w;
             }
         }
     }
 
+    unsigned char* nextStart = end;
     if (!stoppedScan && !m_bStopped && deferFrom) {
         if (m_pOutputFile) WritePassOutput(report, w, (int)(deferFrom - w), WriteTail);
         m_nOverlap = -(int)(end - deferFrom);
+        nextStart = deferFrom;
     } else if (!stoppedScan && !m_bStopped) {
         const int rest = (int)(end - w);
-        if (rest < keep)
+        if (rest < keep) {
             m_nOverlap = -rest;
-        else if (m_pOutputFile)
-            WritePassOutput(report, w, rest - keep, WriteTail);
+            nextStart = w;
+        } else {
+            if (m_pOutputFile) WritePassOutput(report, w, rest - keep, WriteTail);
+            nextStart = end - keep;
+        }
+    }
+    // Lines are counted up to where the next buffer starts; it counts on from there.
+    if (text) {
+        if (m_Item.m_bUsePattern) {
+            if (restoreLines) {
+                m_nLineCount = linesBefore;
+                m_nLastLineBreak = breakBefore;
+                if (utf16)
+                    CountLineBreaks16(start, (int)(w - start), (int)(nextStart - start), n, false, m_nBufferOffset,
+                                      &m_nLastLineBreak, &m_nLineCount);
+                else
+                    CountLineBreaks8(start, (int)(w - start), (int)(nextStart - start), n, false, m_nBufferOffset,
+                                     &m_nLastLineBreak, &m_nLineCount);
+            }
+        } else if (counted < nextStart) {
+            CountLineFeeds(start, n, (int)(counted - start), (int)(nextStart - start));
+        }
     }
     return hits;
 }
@@ -619,23 +558,31 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
                         }
                 }
                 first = false;
+                m_nTextStart = skipped;
+                m_WordChars.Prepare(m_nTextMode);
             }
             unsigned char* data = buffer + skipped;
             n -= skipped;
 
+            m_bBufferEndsFile = !full;
             if (full) {
-                const int length = m_Item.m_strNarrowSearch.GetLength();
-                const int u = m_nTextMode == TE_UTF16LE ? 1 : 0;
+                // What the next buffer must read again: enough that an occurrence which
+                // cannot be judged whole in this one is found whole there.
+                const int unit = m_nTextMode == TE_UTF16LE ? 2 : 1;
+                int keep;
                 if (m_Item.m_bUsePattern)
-                    m_nOverlap = u - length - m_Item.GetSearcher(m_nTextMode)->MaxMatchLength() + 1;
+                    keep = m_Item.GetSearcher(m_nTextMode)->MaxMatchLength() + 4 * unit;
                 else if (m_Item.m_bWholeWord)
-                    m_nOverlap = u ? u - length - 1 : u - length;
+                    keep = m_Item.m_strNarrowSearch.GetLength() - 1 + 4;
                 else
-                    m_nOverlap = u - length + 1;
-                if (m_nOverlap > 0) m_nOverlap = 0;
+                    keep = m_Item.m_strNarrowSearch.GetLength() - unit;
+                if (keep < 0) keep = 0;
+                // UTF-16 buffers start at whole units.
+                if (unit == 2 && ((n - keep) & 1)) ++keep;
                 // The next buffer must start after this one did, however small the
                 // buffer is against the longest match.
-                if (-m_nOverlap >= n) m_nOverlap = n > 1 ? -(n - 1) : 0;
+                if (keep >= n) keep = n > unit ? n - unit : 0;
+                m_nOverlap = -keep;
             } else {
                 m_nOverlap = 0;
             }
@@ -647,7 +594,7 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
                 return false;
             }
             if (!m_bStopped && m_pProgress) m_pProgress->Advance(n);
-            if (m_nBufferOffset == 0) m_nWordBefore = -1;
+            if (m_nBufferOffset == 0) m_nWordBefore = 0;
             int replaced = 0;
             const int hits = SearchBuffer(report, n, (char*)data, &replaced);
             if (m_bStopped && m_pProgress) m_pProgress->DestroyWindow();
@@ -660,7 +607,7 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
             if (!replace) {
                 if (m_nFileHits > 0 && m_Options.m_bOneHit) return false;
                 if (m_Options.m_nBuffersToProcess != 0 &&
-                    (unsigned int)m_nBufferOffset >= m_Options.m_nBuffersToProcess * size)
+                    (uint64_t)m_nBufferOffset >= (uint64_t)m_Options.m_nBuffersToProcess * size)
                     return false;
             }
             if (m_bStopped || m_bFileFailed) return false;
@@ -673,9 +620,16 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
                 }
                 {
                     // The next buffer starts at n + m_nOverlap; its whole-word test needs
-                    // the character in front, whose low byte is u + 1 bytes back.
-                    const int front = n + m_nOverlap - (m_nTextMode == TE_UTF16LE ? 2 : 1);
-                    m_nWordBefore = front >= 0 ? data[front] : -1;
+                    // the character in front, whose bytes (up to four) end there.
+                    const int next = n + m_nOverlap;
+                    unsigned char joined[8];
+                    int k = 0;
+                    if (next < 4)
+                        for (int i = 0; i < m_nWordBefore; ++i) joined[k++] = m_WordBefore[i];
+                    for (int i = next < 4 ? 0 : next - 4; i < next; ++i) joined[k++] = data[i];
+                    const int keepBytes = k < 4 ? k : 4;
+                    for (int i = 0; i < keepBytes; ++i) m_WordBefore[i] = joined[k - keepBytes + i];
+                    m_nWordBefore = keepBytes;
                 }
                 m_nBufferOffset += m_nOverlap;
                 continue;

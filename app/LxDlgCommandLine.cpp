@@ -106,7 +106,7 @@ LRESULT CLxDlg::OnCopyData(HWND sender, const COPYDATASTRUCT* data)
     // replace without questions.
     if (!data || data->dwData != kCommandLineHandOverTag || !IsHandOverSender(sender)) return 0;
     // A hand-over during a run is dropped: the sender has gone by the time it ends.
-    if (!m_bStopped || !data || !data->lpData) return 0;
+    if (IsRunInProgress() || !data || !data->lpData) return 0;
     // The text is read up to its zero, never beyond the bytes the sender gave.
     const wchar_t* text = (const wchar_t*)data->lpData;
     const size_t limit = data->cbData / sizeof(wchar_t);

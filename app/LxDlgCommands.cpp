@@ -181,7 +181,7 @@ BOOL CLxDlg::ExecuteCommand(UINT id, UINT code)
 {
     const CommandEntry* entry = FindCommand(id, code);
     if (!entry) return FALSE;
-    if (!entry->idleOnly || m_bStopped) entry->handler(*this, id);
+    if (!entry->idleOnly || !IsRunInProgress()) entry->handler(*this, id);
     return TRUE;
 }
 
@@ -209,7 +209,8 @@ BOOL CLxDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 bool CLxDlg::GetCommandUI(UINT id, CommandUIState& state) const
 {
-    const bool idle = m_bStopped != 0;
+    // Idle: no run on the stack (a run asked to stop is still one until it has ended).
+    const bool idle = !IsRunInProgress();
     const bool hasLines = m_ResultsList.m_Lines.GetSize() > 0;
     const bool scriptFree = !m_bScriptInUse;
     const CSearchItem& item = m_Item;
@@ -349,15 +350,15 @@ BOOL CLxDlg::PreTranslateMessage(MSG* msg)
     case 'T': if (!ctrl) return FALSE; PostMessage(WM_COMMAND, ID_ACTION_TOUCH); return TRUE;
     case 'P':
         if (!ctrl) return FALSE;
-        if (m_bStopped) m_ResultsList.PrintResults();
+        if (!IsRunInProgress()) m_ResultsList.PrintResults();
         return TRUE;
     case 'S':
         if (!ctrl) return FALSE;
-        if (m_bStopped) m_ResultsList.SaveResults();
+        if (!IsRunInProgress()) m_ResultsList.SaveResults();
         return TRUE;
     case 'W': if (!ctrl) return FALSE; OnSwapStrings(); return TRUE;
     case VK_F2:
-        if (m_bStopped) m_ResultsList.FileOperations(0);
+        if (!IsRunInProgress()) m_ResultsList.FileOperations(0);
         return FALSE;
     case VK_F3:
         m_ResultsList.OnEditFind();
@@ -433,10 +434,9 @@ BOOL CLxDlg::OnToolTipText(NMHDR* header, LRESULT* result)
 
 BOOL CLxDlg::OnQueryEndSession()
 {
-    if (m_bStopped) return TRUE;
+    if (!IsRunInProgress()) return TRUE;
     // Windows may not end the session under a run: the run is stopped instead.
-    m_bStopped = 1;
-    g_bStopExtraction = 1;
+    RequestStop();
     return FALSE;
 }
 
@@ -549,7 +549,7 @@ BOOL CLxDlg::OnCommandsMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
 
 void CLxDlg::OnToggleFlag(UINT id)
 {
-    if (!m_bStopped) return;
+    if (IsRunInProgress()) return;
     switch (id) {
     case ID_OPT_MATCH_CASE: m_Item.m_bMatchCase = !m_Item.m_bMatchCase; break;
     case ID_OPT_SUBDIRS:
@@ -606,7 +606,7 @@ void CLxDlg::OnExploreFolder()
 
 void CLxDlg::OnResultsDoubleClick()
 {
-    if (!m_bStopped) return;
+    if (IsRunInProgress()) return;
     if (m_nDoubleClickOption == 3) m_ResultsList.FileOperations(0);
     else m_ResultsList.OpenCaretLine(m_nDoubleClickOption, &m_strDefaultViewer, 1);
 }

@@ -92,7 +92,7 @@ void CLxDlg::OnDropFiles(HDROP drop)
 {
     // A run reads the fields' settings and walks the script's items while it pumps
     // messages: a drop then would pull the items from under it. It is finished unused.
-    if (!m_bStopped) {
+    if (IsRunInProgress()) {
         ::DragFinish(drop);
         return;
     }

@@ -10,6 +10,9 @@
 
 void CLxDlg::OnOptions()
 {
+    // The run reads the options and the settings while it works: the sheet waits until
+    // it is over, so that nothing is changed or saved mid-run.
+    if (IsRunInProgress()) return;
     COptSheet sheet(IDS_OPTIONS_CAPTION, this, 0);
     FillOptionsSheet(sheet);
     if (sheet.DoModal() != IDOK) return;

@@ -294,6 +294,18 @@ void CLxDlg::WriteBackFile(CFile* report)
     const CString disk = RunFileOpenName(file);
     const long replacements = m_nFileReplacements;
 
+    // However the file ends (written, declined, a size mismatch, an error), a pattern
+    // item's replace counters start again for the next file.
+    auto resetPatternCounters = [this]() {
+        if (m_Item.m_bUsePattern)
+            if (CSearcher* searcher = m_Item.GetSearcher(m_nTextMode))
+                searcher->ResetCounters(!m_Options.m_bCountAcrossFiles);
+    };
+    struct ResetAtEnd {
+        decltype(resetPatternCounters)& reset;
+        ~ResetAtEnd() { reset(); }
+    } resetAtEnd{resetPatternCounters};
+
     if (m_Options.m_nPromptMode != 2 && !m_bReplaceAllRemaining && !m_bReplaceRestInFile) {
         CString question = OutputText(IDS_RUN_REPLACE_FILE_QUESTION, L"Replace <NUMREPLACED> occurences in file <NAMEFILE>?");
         CString number;
@@ -305,12 +317,6 @@ void CLxDlg::WriteBackFile(CFile* report)
         if (answer != IDYES) return;
     }
     if (!m_pOutputFile || !m_pOriginalFile) return;
-
-    auto resetPatternCounters = [this]() {
-        if (m_Item.m_bUsePattern)
-            if (CSearcher* searcher = m_Item.GetSearcher(m_nTextMode))
-                searcher->ResetCounters(!m_Options.m_bCountAcrossFiles);
-    };
 
     CString backupTarget;
     if (!m_bClipboardMode && !m_strBackupBase.IsEmpty()) {
@@ -357,7 +363,6 @@ void CLxDlg::WriteBackFile(CFile* report)
                 }
                 WriteUndoLine(file, target);
                 m_strPath = savedPath;
-                resetPatternCounters();
                 return;
             }
             m_pOriginalFile->CopyTo(RunFileOpenName(target));
@@ -471,5 +476,4 @@ void CLxDlg::WriteBackFile(CFile* report)
             ::SetFileAttributesW(disk, m_FileSnapshot.m_dwAttributes);
     }
     if (!backupTarget.IsEmpty()) WriteUndoLine(backupTarget, file);
-    resetPatternCounters();
 }

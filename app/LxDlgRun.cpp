@@ -21,6 +21,7 @@
 #include "ui/DirDlg.h"
 #include "resource.h"
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 namespace {
@@ -61,15 +62,25 @@ void GiveSearchersBack(CSearchItem& from, CSearchItem& to)
 
 }  // namespace
 
+void CLxDlg::TakeFileSnapshot()
+{
+    // From the open file: no second look-up of the file by its name, which under Wine is
+    // a folder open and requests to the server for every file. A file that cannot be
+    // asked is looked up by its long-path name (a file named like a device is the file).
+    m_FileSnapshot.ReadFromHandle(RunFileOpenName(m_strCurrentFile),
+                                  m_pOriginalFile ? (HANDLE)m_pOriginalFile->GetHandle() : nullptr);
+}
+
 // ---- Commands ----
 
 void CLxDlg::OnSearch()
 {
-    if (!m_bStopped) {
-        m_bStopped = 1;
-        g_bStopExtraction = 1;
-        m_nActiveRunCommand = 0;
+    if (IsRunInProgress()) {
+        // Pressed during a run (also one already asked to stop): it stops that run and
+        // starts nothing.
+        RequestStop();
     } else if (m_bBatch || UpdateData(TRUE)) {
+        CRunScope run(*this);
         try {
             if (m_Item.m_strSearch.IsEmpty()) {
                 ListFiles();
@@ -104,12 +115,11 @@ void CLxDlg::OnSearch()
 
 void CLxDlg::OnReplace()
 {
-    if (!m_bStopped) {
-        m_bStopped = 1;
-        g_bStopExtraction = 1;
-        m_nActiveRunCommand = 0;
+    if (IsRunInProgress()) {
+        RequestStop();
     } else {
         if (m_bNoReplace) return;
+        CRunScope run(*this);
         m_bReplaceRun = 1;
         if (m_bBatch || UpdateData(TRUE)) {
             if (m_Item.m_strSearch.IsEmpty()) {
@@ -387,6 +397,10 @@ void CLxDlg::ProcessFiles(int replace)
             m_Item.BuildSearchHeader(m_ResultsList.m_strHeaderInfo, startPath, m_strMask,
                                      m_Options.m_bSearchSubdirs, m_bSearchZips);
         if (!OpenRunReport()) throw 0;
+        // Lines that are not shown are not kept: each goes to the report as it is made,
+        // so memory does not grow with the hits. Only an expression, which may reject a
+        // file after its lines were made, needs them until the file ends.
+        m_ResultsList.SetStreaming(m_pReportFile, !m_ResultsList.m_bShowInWindow && !expression);
         g_MatchCase = m_Item.m_bMatchCase;
         if (!CreateTempFiles(replace, m_pReportFile)) {
             m_nExitCode = kExitNotCarriedOut;
@@ -431,7 +445,9 @@ void CLxDlg::ProcessFiles(int replace)
             m_pProgress->ShowWindow(SW_SHOW);
         }
 
-        // The file loop.
+        // The file loop. The wait cursor is shown once for all files, not set and reset
+        // for each of them.
+        std::unique_ptr<CWaitCursor> runWait;
         m_bFileLoopRan = 1;
         CFile* const report = m_pReportFile;
         const int pairCount = (int)(m_Script.m_PathMasks.GetSize() / 2);
@@ -582,7 +598,7 @@ void CLxDlg::ProcessFiles(int replace)
                     ShowRunStatus(FormatProgressStatus(IDS_FILES_TO_PROCESS, fileCount - i, FilesPercentDone(i, fileCount)));
                 ShowRunTitle(m_strCurrentFile);
             }
-            CWaitCursor fileWait;
+            if (!runWait && !m_bBatch) runWait.reset(new CWaitCursor);
 
             m_nFileHits = m_nFileReplacements = 0;
             m_bFileFailed = 0;
@@ -619,8 +635,10 @@ void CLxDlg::ProcessFiles(int replace)
                     skipFile = true;
                     break;
                 }
-                // By its long-path name: a file named like a device is the file.
-                m_FileSnapshot.ReadFromFile(RunFileOpenName(m_strCurrentFile));
+                // The file as it was before the run changed it: taken once, from the
+                // open file itself (its later passes read the run's own output), so that
+                // the file is not looked up by its name a second time.
+                if (pass == 0) TakeFileSnapshot();
                 const bool again = RunItemPass(report, replace);
                 if (m_bPassWholeFile) m_bSkipRestOfFile = m_nSavedSkipRestOfFile;
                 if (scriptItem) {
@@ -700,6 +718,7 @@ void CLxDlg::ProcessFiles(int replace)
         if (m_pProgress) m_pProgress->DestroyWindow();
     }
     wasStopped = m_bStopped != 0;
+    m_ResultsList.SetStreaming(nullptr, false);
     try {
         WriteRunSummary();
     } catch (...) {

@@ -10,12 +10,11 @@
 
 void CLxDlg::OnTouch()
 {
-    if (!m_bStopped) {
+    if (IsRunInProgress()) {
         // Pressed during a run: it stops that run and starts nothing.
-        m_bStopped = 1;
-        g_bStopExtraction = 1;
-        m_nActiveRunCommand = 0;
+        RequestStop();
     } else {
+        CRunScope run(*this);
         m_nActiveRunCommand = ID_ACTION_TOUCH;
         if (!m_bBatch) m_ResultsList.ResetContent();
         bool canRun = m_bBatch || UpdateData(TRUE);
@@ -84,7 +83,7 @@ void CLxDlg::OnTouch()
 
 void CLxDlg::OnTouchSelected()
 {
-    if (!m_bStopped) return;
+    if (IsRunInProgress()) return;
     CStringArray files;
     CTouchDlgPrompt prompt;
     if (m_ResultsList.GetSelectedFiles(files) > 0) TouchSelectedFiles(files, prompt);

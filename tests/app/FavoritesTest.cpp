@@ -166,9 +166,11 @@ TEST_F(FavoritesTest, ChoosingASeveralItemFavoriteMakesItTheScript)
     WriteFavorite(L"two.lxs", "[Search]\r\nx\r\n[Search]\r\ny\r\n");
     BuildFavoritesMenu(GetSubMenu(bar, 4), dlg.GetFavoritesPattern());
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     Command(ID_FAVORITE_FIRST + 1);
     Command(ID_FAVORITE_FIRST + 2);
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
     EXPECT_EQ(file, dlg.m_Script.m_strFile);
     EXPECT_EQ(3, dlg.m_Script.m_Items.GetSize());
 
@@ -196,9 +198,11 @@ TEST_F(FavoritesTest, AddingStoresTheFieldsAndAsksBeforeOverwriting)
         // During a run the fields stay out of the item the run replaces with.
         dlg.m_Item.m_strReplace = L"running";
         dlg.m_bStopped = 0;
+        dlg.m_nRunsActive = 1;   // a run on the stack
         LxTest::DialogDriver refuse([](HWND window) { LxTest::Click(window, IDCANCEL); });
         Command(ID_FAVORITES_ADD);
         dlg.m_bStopped = 1;
+        dlg.m_nRunsActive = 0;
         EXPECT_FALSE(refuse.Acted());
         EXPECT_EQ(CString(L"running"), dlg.m_Item.m_strReplace);
         EXPECT_EQ(CString(L"C:\\Src"), dlg.m_cbPath.GetWindowText());

@@ -75,8 +75,10 @@ TEST_F(HandOverTest, DuringARunTheHandOverIsDropped)
     ASSERT_TRUE(RunWindow(dlg, [&](HWND window) {
         SetDlgItemTextW(window, IDC_LX_PATH, L"C:\\before");
         dlg.m_bStopped = 0;
+        dlg.m_nRunsActive = 1;   // a run on the stack
         posted = HandOver(window, L"/sfind /pC:\\handed;*.txt /w");
         dlg.m_bStopped = 1;
+        dlg.m_nRunsActive = 0;
         path = Text(window, IDC_LX_PATH);
         wholeWord = dlg.m_Item.m_bWholeWord;
     }));

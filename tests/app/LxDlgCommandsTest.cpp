@@ -79,6 +79,7 @@ TEST_F(CommandsTest, CommandUiRules)
     CLxDlg& dlg = Dlg();
     for (const RuleCase& c : cases) {
         dlg.m_bStopped = c.state.stopped;
+        dlg.m_nRunsActive = c.state.stopped ? 0 : 1;
         dlg.m_nActiveRunCommand = c.state.activeRun;
         dlg.m_bNoReplace = c.state.noReplace;
         dlg.m_ResultsList.ResetContent();
@@ -97,6 +98,7 @@ TEST_F(CommandsTest, CommandUiRules)
         EXPECT_EQ(c.checked, state.checked) << c.name;
     }
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
     // Commands without a rule.
     CLxDlg::CommandUIState state;
     for (UINT id : {(UINT)ID_FAVORITES_ADD, (UINT)ID_FAVORITES_ORGANIZE, (UINT)ID_FAVORITE_FIRST + 3, (UINT)ID_EDIT_SWAP_STRINGS, (UINT)ID_HELP})
@@ -115,6 +117,7 @@ TEST_F(CommandsTest, BackupPathRuleAndCleaning)
     Temp().Write(L"Backup\\sub\\older.txt", "y");
     dlg.m_Options.m_strBackupPath = backup;
     dlg.m_bStopped = 0;   // also during a run
+    dlg.m_nRunsActive = 1;   // a run on the stack
     ASSERT_TRUE(dlg.GetCommandUI(ID_ACTION_CLEAN_BACKUP, state));
     EXPECT_TRUE(state.enabled);
 
@@ -137,6 +140,7 @@ TEST_F(CommandsTest, BackupPathRuleAndCleaning)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Temp() / L"Backup\\old.txt"));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Temp() / L"Backup\\sub\\older.txt"));
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
 }
 
 TEST_F(CommandsTest, FlagTogglesFlipTheirValueOnlyWhenIdle)
@@ -157,9 +161,11 @@ TEST_F(CommandsTest, FlagTogglesFlipTheirValueOnlyWhenIdle)
     for (const Toggle& t : toggles) {
         *t.value = 0;
         dlg.m_bStopped = 0;
+        dlg.m_nRunsActive = 1;   // a run on the stack
         Command(t.id);
         EXPECT_EQ(0, *t.value) << t.id << " changed during a run";
         dlg.m_bStopped = 1;
+        dlg.m_nRunsActive = 0;
         Command(t.id);
         EXPECT_EQ(1, *t.value) << t.id;
         Command(t.id);
@@ -198,6 +204,7 @@ TEST_F(CommandsTest, MenusTakeTheRulesAsTheyOpen)
     ASSERT_NE(nullptr, flags);
 
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     dlg.m_nActiveRunCommand = ID_ACTION_SEARCH;
     SendMessageW(dlg.m_hWnd, WM_INITMENUPOPUP, (WPARAM)flags, 3);
     for (UINT id : {ID_OPT_MATCH_CASE, ID_OPT_SUBDIRS, ID_OPT_WHOLE_WORD, ID_OPT_REGEXPR, ID_OPT_SEARCH_ZIPS,
@@ -205,6 +212,7 @@ TEST_F(CommandsTest, MenusTakeTheRulesAsTheyOpen)
         EXPECT_FALSE(ItemEnabled(flags, id)) << id;
 
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
     dlg.m_bScriptInUse = 1;
     dlg.m_Item.m_bMatchCase = 1;
     dlg.m_bSearchZips = 0;
@@ -263,6 +271,7 @@ TEST_F(CommandsTest, ToolbarButtonsFollowTheRulesOnIdle)
     SendMessageW(bar, TB_ADDBUTTONSW, 4, (LPARAM)buttons);
     dlg.m_ToolBar.m_hWnd = bar;
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     dlg.m_nActiveRunCommand = ID_ACTION_SEARCH;
     dlg.m_Item.m_bRegExpr = 1;
     SendMessageW(dlg.m_hWnd, 0x0363 /* idle update */, 0, 0);
@@ -273,16 +282,19 @@ TEST_F(CommandsTest, ToolbarButtonsFollowTheRulesOnIdle)
     EXPECT_TRUE(SendMessageW(bar, TB_ISBUTTONCHECKED, ID_OPT_REGEXPR, 0));
     EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONENABLED, 39998, 0)) << "no handler";
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
     SendMessageW(dlg.m_hWnd, 0x0363, 0, 0);
     EXPECT_TRUE(SendMessageW(bar, TB_ISBUTTONENABLED, ID_ACTION_REPLACE, 0));
     EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONCHECKED, ID_ACTION_SEARCH, 0));
     // A windowless run leaves the toolbar alone.
     dlg.m_bBatch = 1;
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     SendMessageW(dlg.m_hWnd, 0x0363, 0, 0);
     EXPECT_TRUE(SendMessageW(bar, TB_ISBUTTONENABLED, ID_ACTION_REPLACE, 0));
     dlg.m_bBatch = 0;
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
     dlg.m_ToolBar.m_hWnd = nullptr;
     DestroyWindow(bar);
 }
@@ -340,6 +352,7 @@ TEST_F(CommandsTest, EndOfSessionIsRefusedOnlyDuringARun)
     CLxDlg& dlg = Dlg();
     EXPECT_TRUE(SendMessageW(dlg.m_hWnd, WM_QUERYENDSESSION, 0, 0));
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     g_bStopExtraction = 0;
     EXPECT_FALSE(SendMessageW(dlg.m_hWnd, WM_QUERYENDSESSION, 0, 0));
     EXPECT_EQ(1, dlg.m_bStopped);
@@ -428,10 +441,12 @@ TEST_F(CommandsTest, DeleteEmptiesTheResultsList)
     AddHeaderLine(L"C:\\a.txt");
     AddHeaderLine(L"C:\\b.txt");
     dlg.m_bStopped = 0;   // not an idle-only command
+    dlg.m_nRunsActive = 1;   // a run on the stack
     Command(ID_EDIT_DELETE);
     EXPECT_EQ(0, dlg.m_ResultsList.m_Lines.GetSize());
     EXPECT_EQ(0, dlg.m_ResultsList.GetCount());
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
 }
 
 }  // namespace
@@ -508,10 +523,12 @@ TEST_F(CommandsTest, EnterOnTheResultsListActsAsADoubleClick)
     // During a run the double click does nothing.
     ShowWindow(dlg.m_hWnd, SW_HIDE);
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     LxTest::DialogDriver none([](HWND window) { LxTest::Click(window, IDCANCEL); }, 3000);
     SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LX_RESULTS_LIST, LBN_DBLCLK), (LPARAM)dlg.m_ResultsList.m_hWnd);
     EXPECT_FALSE(none.Acted());
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
 }
 
 }  // namespace
@@ -538,3 +555,42 @@ TEST_F(CommandsTest, AWindowEndedByItsDestructorLeavesTheKeysToTheNextOne)
 }
 
 }  // namespace
+
+// A run that was asked to stop is still a run until it has ended: no second run starts,
+// no flag, option or favourite changes, the options sheet does not open, and the toolbar
+// shows the run (its buttons off once the stop was asked), without waiting for an idle
+// message; when the run ends the toolbar is back at once.
+TEST_F(CommandsTest, ARunAskedToStopStaysARunUntilItEnds)
+{
+    CLxDlg& dlg = Dlg();
+    AddHeaderLine(L"C:\\kept.txt");
+    auto enabled = [&](UINT id) { return dlg.m_ToolBar.SendMessage(TB_ISBUTTONENABLED, id, 0) != 0; };
+    bool sheetOpened = false;
+    {
+        CLxDlg::CRunScope run(dlg);
+        dlg.m_bStopped = 0;
+        dlg.m_nActiveRunCommand = ID_ACTION_SEARCH;
+        dlg.OnIdleUpdateCmdUI();
+        EXPECT_TRUE(enabled(ID_ACTION_SEARCH)) << "the running command stops it";
+        EXPECT_FALSE(enabled(ID_ACTION_REPLACE));
+        Command(ID_ACTION_SEARCH);   // the stop
+        EXPECT_EQ(1, dlg.m_bStopped);
+        EXPECT_FALSE(enabled(ID_ACTION_SEARCH)) << "the toolbar follows the stop at once";
+
+        dlg.m_Item.m_bMatchCase = 0;
+        for (UINT id : {(UINT)ID_ACTION_SEARCH, (UINT)ID_ACTION_REPLACE, (UINT)ID_ACTION_TOUCH, (UINT)ID_OPT_MATCH_CASE})
+            Command(id);
+        EXPECT_EQ(1, dlg.m_ResultsList.m_Lines.GetSize()) << "no second run started";
+        EXPECT_EQ(0, dlg.m_nActiveRunCommand);
+        EXPECT_EQ(0, dlg.m_Item.m_bMatchCase);
+        LxTest::DialogDriver driver([&](HWND sheet) {
+            sheetOpened = true;
+            PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+        }, 3000);
+        Command(ID_VIEW_OPTIONS);
+    }
+    EXPECT_FALSE(sheetOpened) << "the options sheet opened under a run";
+    EXPECT_EQ(0, dlg.m_nRunsActive);
+    EXPECT_TRUE(enabled(ID_ACTION_SEARCH));
+    EXPECT_TRUE(enabled(ID_ACTION_REPLACE));
+}

@@ -199,9 +199,11 @@ TEST_F(CommandsTest, ADropDuringARunChangesNothing)
     const CString scriptBefore = dlg.m_Script.m_strFile;
     const CString pathBefore = dlg.m_cbPath.GetWindowText();
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     dlg.OnDropFiles(MakeDrop({folder, file}));
     dlg.OnDropFiles(MakeDrop({folder}));
     dlg.m_bStopped = 1;
+    dlg.m_nRunsActive = 0;
     EXPECT_EQ(scriptBefore, dlg.m_Script.m_strFile);
     EXPECT_EQ(pathBefore, dlg.m_cbPath.GetWindowText());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Temp() / L"EXPLORER.LXS"));

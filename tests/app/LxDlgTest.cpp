@@ -444,12 +444,19 @@ TEST_F(MainWindowTest, CloseDuringARunOnlyStopsIt)
     bool stillOpen = false;
     LxTest::DialogDriver driver([&](HWND window) {
         dlg.m_bStopped = 0;
+        dlg.m_nRunsActive = 1;   // a run on the stack
         g_bStopExtraction = 0;
         SendMessageW(window, WM_CLOSE, 0, 0);
         stillOpen = IsWindow(window) && dlg.m_bStopped == 1 && g_bStopExtraction == 1;
         dlg.m_bStopped = 0;
+        dlg.m_nRunsActive = 1;   // a run on the stack
         SendMessageW(window, WM_COMMAND, IDCANCEL, 0);   // Esc stops a run too
         stillOpen = stillOpen && IsWindow(window) && dlg.m_bStopped == 1;
+        // A run already asked to stop is still on the stack: closing does not end the
+        // window under it.
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        stillOpen = stillOpen && IsWindow(window);
+        dlg.m_nRunsActive = 0;   // the run has ended
         PostMessageW(window, WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(IDCANCEL, dlg.DoModal());

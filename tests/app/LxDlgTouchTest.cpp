@@ -9,6 +9,7 @@ TEST_F(CommandsTest, TouchDuringARunOnlyStopsIt)
     CLxDlg& dlg = Dlg();
     AddHeaderLine(L"C:\\kept.txt");
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     dlg.m_nActiveRunCommand = ID_ACTION_SEARCH;
     g_bStopExtraction = 0;
     Command(ID_ACTION_TOUCH);
@@ -16,6 +17,10 @@ TEST_F(CommandsTest, TouchDuringARunOnlyStopsIt)
     EXPECT_EQ(1, g_bStopExtraction);
     EXPECT_EQ(0, dlg.m_nActiveRunCommand);
     EXPECT_EQ(1, dlg.m_ResultsList.m_Lines.GetSize()) << "nothing started";
+    // Until the run has ended, a press only asks it to stop again.
+    Command(ID_ACTION_TOUCH);
+    EXPECT_EQ(1, dlg.m_ResultsList.m_Lines.GetSize()) << "nothing started under a run asked to stop";
+    dlg.m_nRunsActive = 0;   // the run has ended
     // The next press starts a Touch run, which begins with an empty results list.
     Command(ID_ACTION_TOUCH);
     EXPECT_EQ((int)ID_ACTION_TOUCH, dlg.m_nActiveRunCommand);
@@ -28,6 +33,7 @@ TEST_F(CommandsTest, TouchWithQCloseAsksForTheCloseEvenAfterAStop)
     CLxDlg& dlg = Dlg();
     dlg.m_bCloseWhenDone = 1;
     dlg.m_bStopped = 0;
+    dlg.m_nRunsActive = 1;   // a run on the stack
     dlg.OnTouch();
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, dlg.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));

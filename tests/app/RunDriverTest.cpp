@@ -301,6 +301,7 @@ TEST_F(RunDriverTest, RunCommandsThatRunNothing)
     // During a run both commands only ask it to stop.
     for (int replace : {0, 1}) {
         m_dlg->m_bStopped = 0;
+        m_dlg->m_nRunsActive = 1;   // a run on the stack
         g_bStopExtraction = 0;
         m_dlg->m_nActiveRunCommand = 40004;
         if (replace)
@@ -311,6 +312,7 @@ TEST_F(RunDriverTest, RunCommandsThatRunNothing)
         EXPECT_EQ(1, g_bStopExtraction);
         EXPECT_EQ(0, m_dlg->m_nActiveRunCommand);
     }
+    m_dlg->m_nRunsActive = 0;
     g_bStopExtraction = 0;
     EXPECT_EQ("old", LxTest::ReadFile(a));
 }

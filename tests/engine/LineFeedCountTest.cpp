@@ -2,7 +2,7 @@
 // line feeds dense and sparse, in 8-bit and UTF-16 text, for ranges that start and end
 // anywhere, for buffers that overlap (nothing counted twice), and without reading a byte
 // past the data.
-#include "engine/LineFeedCount.h"
+#include "engine/ScanSkip.h"
 #include "GuardedBytes.h"
 #include <gtest/gtest.h>
 #include <random>

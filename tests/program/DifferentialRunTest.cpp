@@ -153,26 +153,10 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.Name(); }
 
 // Rows that fail today, each list with the fault its rows wait for; a row leaves its list
 // once the run gives the same results at its buffer size.
-const std::set<std::string> kRowsPendingSameHits = {
-    "search_pattern_star_1024",   "replace_pattern_star_1024",
-    "search_pattern_digits_1024", "replace_pattern_digits_1024",
-    "search_pattern_digits_32768", "replace_pattern_digits_32768",
-};
+const std::set<std::string> kRowsPendingSameHits = {};
 const char kSameHitsFault[] =
     "pending: a match that reaches the end of a full buffer is cut there (the run's buffer loop)";
-const std::set<std::string> kRowsPendingSameReport = {
-    "search_literal_1024", "search_literal_32768",
-    "replace_literal_1024", "replace_literal_32768",
-    "search_literal_nocase_1024", "search_literal_nocase_32768",
-    "replace_literal_nocase_1024", "replace_literal_nocase_32768",
-    "search_whole_word_1024", "search_whole_word_32768",
-    "replace_whole_word_1024", "replace_whole_word_32768",
-    "search_pattern_star_1024", "search_pattern_star_32768",
-    "replace_pattern_star_1024", "replace_pattern_star_32768",
-    "search_pattern_digits_1024", "search_pattern_digits_32768",
-    "replace_pattern_digits_1024", "replace_pattern_digits_32768",
-    "search_pattern_line_start_1024", "replace_pattern_line_start_1024",
-};
+const std::set<std::string> kRowsPendingSameReport = {};
 const char kSameReportFault[] =
     "pending: a hit line's text is cut where the buffer ends, not at Max Display Chars or the line's end "
     "(the run's hit-line text)";
