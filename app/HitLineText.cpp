@@ -28,7 +28,9 @@ bool BuildHitLineBytes(const HitLineBytes& in, int encoding, int maxChars, CByte
     const bool utf16 = encoding == TE_UTF16LE;
     const bool utf8 = encoding == TE_UTF8;
     const int unit = utf16 ? 2 : 1;
-    const int span = (maxChars > 0 ? maxChars : 0) * unit;
+    // The run keeps the limit in its range; a larger one must not overflow here.
+    const int limitChars = maxChars <= 0 ? 0 : maxChars > (1 << 24) ? (1 << 24) : maxChars;
+    const int span = limitChars * unit;
     const int found = in.found > 0 ? in.found : 0;
     bool complete = true;
 

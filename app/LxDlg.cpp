@@ -190,7 +190,7 @@ void CLxDlg::ReadProfile()
     m_Item.m_bHtmlMode = readInt(kFlags, L"HTML Mode", 0);
     m_bNoReplace = readInt(kFlags, L"No Replace", 0);
     m_strZipFileMask = app->GetProfileString(kFlags, L"ZIP File Mask", L"");
-    m_nMaxDisplayChars = readInt(kFlags, L"Max Display Chars", 512);
+    m_nMaxDisplayChars = CSearchOptions::ClampMaxDisplayChars(readInt(kFlags, L"Max Display Chars", 512));
     m_bCopyHeaderInfo = readInt(kFlags, L"Copy Header Info", 0);
     m_bQuietMode = readInt(kFlags, L"Quiet Mode", 0);
     m_bFlatToolbar = readInt(kFlags, L"Flat Toolbar", 1);

@@ -231,6 +231,8 @@ void CLxDlg::PublishRunValues()
     m_ResultsList.SetFormats(m_Options.m_strBeforeHit, m_Options.m_strAfterHit, m_Options.m_strLinePrefix,
                              m_Options.m_strBinaryPrefix);
     g_MaxRegExpr = m_Options.m_nMaxRegExpr;
+    // The hit lines' limit of the options in force (a script's own too), in its range.
+    m_nMaxDisplayChars = CSearchOptions::ClampMaxDisplayChars(m_Options.m_nMaxDisplayChars);
     g_NumDetailEntries = (short)m_nNumDetailEntries;
 }
 
@@ -401,6 +403,13 @@ void CLxDlg::ProcessFiles(int replace)
         // so memory does not grow with the hits. Only an expression, which may reject a
         // file after its lines were made, needs them until the file ends.
         m_ResultsList.SetStreaming(m_pReportFile, !m_ResultsList.m_bShowInWindow && !expression);
+        // A run without a window tells in its report which values of its options (the
+        // profile's, or a script's) were brought into their range.
+        if (m_bBatch)
+            for (int c = 0; c < m_Options.m_Corrections.GetSize(); ++c) {
+                CString line = m_Options.m_Corrections[c];
+                m_ResultsList.AddTextLine(m_pReportFile, line);
+            }
         g_MatchCase = m_Item.m_bMatchCase;
         if (!CreateTempFiles(replace, m_pReportFile)) {
             m_nExitCode = kExitNotCarriedOut;

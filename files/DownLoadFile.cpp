@@ -10,7 +10,7 @@ class CCopyBuffer {
 public:
     explicit CCopyBuffer(SIZE_T size)
     {
-        m_hMem = GlobalAlloc(GHND, size);
+        m_hMem = GlobalAlloc(GMEM_MOVEABLE, size);
         if (m_hMem)
             m_pData = GlobalLock(m_hMem);
     }

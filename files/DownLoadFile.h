@@ -33,5 +33,7 @@ public:
     void CopyIntoLinkedFile(const CString& file, void* buffer);
 
     // The size of the one buffer a copy streams through, whatever the file's size.
-    static const unsigned int kCopyBufferSize = 102400;
+    // Large, so that a big file is copied in few reads and writes; it is not cleared, so
+    // a small file touches only the pages it needs.
+    static const unsigned int kCopyBufferSize = 1048576;
 };

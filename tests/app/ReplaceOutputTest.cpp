@@ -2,6 +2,8 @@
 // backup below the backup folder, the checks before the write-back, the write-back
 // itself with attributes and time, and the undo batch.
 #include "RunOutputFixture.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Searcher.h"
 #include "DialogDriver.h"
 #include "results/KsMessageDlg.h"
 #include "resource.h"
@@ -403,3 +405,32 @@ TEST_F(ReplaceOutput, BinaryFileIsAskedAbout)
 }
 
 }  // namespace
+
+// A file left as it was after a size mismatch still ends the file for a pattern item's
+// counters: the next file numbers from the start value again.
+TEST_F(ReplaceOutput, CountersStartAgainAfterASizeMismatch)
+{
+    m_dlg->m_bQuietMode = 1;
+    m_dlg->m_Options.m_bCountAcrossFiles = 0;
+    m_dlg->m_Item.m_bUsePattern = 1;
+    g_MatchCase = 1;
+    CAsciiSearcher* searcher = new CAsciiSearcher("+[0-9]", "%1>5>", 0);
+    m_dlg->m_Item.m_pAnsiSearcher = searcher;
+    auto next = [&]() {
+        char data[8] = "12";
+        int64_t last = 0, lines = 0;
+        EXPECT_GE(searcher->Search(data, 2, 2, 0, 0, &last, &lines, true), 0);
+        CByteString text;
+        searcher->GetReplaceText(text);
+        return std::string(text.GetData(), (size_t)text.GetLength());
+    };
+    EXPECT_EQ("6", next());   // the first number after the start value
+    EXPECT_EQ("7", next());
+    const CString file = m_folder.Write(L"x.txt", "abcdef");
+    Replaced(file, "abXdef");
+    m_dlg->m_nSizeDelta = 2;
+    WriteBack();
+    EXPECT_EQ("abcdef", LxTest::ReadFile(file));
+    EXPECT_EQ("6", next());
+    m_dlg->m_Item.m_bUsePattern = 0;
+}

@@ -52,7 +52,6 @@ std::string ReadAt(const CString& path, int64_t offset, int count)
 
 TEST(LargeFiles, HitsPast2And4GiBInTextAndBinaryFiles)
 {
-    GTEST_SKIP() << "pending: the run keeps line counts, file offsets and the size change in 32 bits";
     LxTest::TempFolder data, work;
     ULARGE_INTEGER freeBytes = {};
     // A replace writes the whole file twice (the pass's output, then the file itself).

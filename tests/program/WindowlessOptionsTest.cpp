@@ -44,7 +44,8 @@ TEST_F(WindowlessOptions, HugeBufferSizeFromAScriptIsBroughtIntoRange)
     ASSERT_NE(std::string::npos, expected.find("found 2 occurrences")) << expected;
     uint64_t peak = 0;
     const std::string clamped = Run(L"needle", Script("Buffer Size=4294967295\r\n"), nullptr, &peak);
-    EXPECT_EQ(expected, clamped);
+    // The same report, after the line that names the corrected value.
+    EXPECT_EQ("Option \"Buffer Size\" = 4294967295 is out of range: 16777216 is used\r\n" + expected, clamped);
     if (peak != 0) {
         EXPECT_LT(peak, 1ull << 30) << "the run committed " << peak << " bytes";
     }
@@ -79,12 +80,24 @@ TEST_F(WindowlessOptions, BrokenWholeWordExpressionRunsNothing)
 // A windowless run names in its report each value the clamps corrected.
 TEST_F(WindowlessOptions, CorrectedValuesAreNamedInTheReport)
 {
-    GTEST_SKIP() << "pending: the run does not yet write the options record's corrections into its report";
     m_data.Write(L"a.txt", "one needle\r\n");
     const std::string report = Run(L"needle", Script("Buffer Size=4294967295\r\nSort File Names=9\r\n"));
     EXPECT_NE(std::string::npos, report.find("Option \"Buffer Size\" = 4294967295 is out of range: 16777216 is used"))
         << report;
     EXPECT_NE(std::string::npos, report.find("Option \"Sort File Names\" = 9 is out of range: 0 is used")) << report;
+}
+
+// Max Display Chars out of its range (none, negative, huge) from a script: the hit lines
+// are those of the least (or largest) limit, whole, not empty or cut to nothing.
+TEST_F(WindowlessOptions, MaxDisplayCharsOutOfRangeGivesWholeHitLines)
+{
+    m_data.Write(L"a.txt", "one needle two\r\n");
+    for (const char* value : {"0", "-1", "2147483647"}) {
+        const std::string report = Run(L"needle", Script(std::string("Max Display Chars=") + value + "\r\n"));
+        EXPECT_NE(std::string::npos, report.find("Line   1 - one <needle> two\r\n")) << value << "\n" << report;
+        EXPECT_NE(std::string::npos, report.find(std::string("Option \"Max Display Chars\" = ") + value))
+            << value << "\n" << report;
+    }
 }
 
 }  // namespace
