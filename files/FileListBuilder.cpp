@@ -37,25 +37,6 @@ int FoldCompareN(const wchar_t* a, const wchar_t* b, size_t n)
     return 0;
 }
 
-// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, with or without an extension (and
-// blanks before it): names the system takes for a device wherever they stand. Windows
-// makes no such file; one made by another system (a Linux tree seen through Wine) would
-// open the device instead, and a serial port waits for input for ever.
-bool IsDeviceName(const wchar_t* name)
-{
-    size_t n = 0;
-    while (name[n] && name[n] != L'.') ++n;
-    while (n > 0 && name[n - 1] == L' ') --n;
-    auto is = [&](const wchar_t* device) {
-        for (size_t k = 0; k < 3; ++k)
-            if (FoldAscii(name[k]) != device[k]) return false;
-        return true;
-    };
-    if (n == 3) return is(L"con") || is(L"prn") || is(L"aux") || is(L"nul");
-    if (n == 4 && name[3] >= L'1' && name[3] <= L'9') return is(L"com") || is(L"lpt");
-    return false;
-}
-
 template <class T>
 inline int Order(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
@@ -362,7 +343,6 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
                 }
                 continue;
             }
-            if (IsDeviceName(fd.cFileName)) continue;
             m_strPath = folder;
             m_strPath += fd.cFileName;
             if (!MaskListTakes(m_Masks, m_strPath)) continue;

@@ -43,7 +43,8 @@ int OpenArchiveInput()
     CloseArchiveInput();
     if (!g_pArchiveName || !g_pInBuffer)
         return 1;
-    g_nArchiveFile = _wopen(g_pArchiveName, _O_RDONLY | _O_BINARY);
+    // By its "\\?\" name, so that an archive named like a device (aux.zip) is the file.
+    g_nArchiveFile = _wopen(RunFileOpenName(g_pArchiveName).GetString(), _O_RDONLY | _O_BINARY);
     if (g_nArchiveFile < 0) {
         g_nArchiveFile = -1;
         return 1;

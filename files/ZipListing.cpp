@@ -10,6 +10,7 @@
 // every malformed input ends in a return of 0 with an empty list.
 #include "files/ZipListing.h"
 #include "files/FileListBuilder.h"
+#include "files/FolderUtils.h"
 #include "files/MaskList.h"
 #include "engine/SearchOptions.h"
 #include "engine/TextHelpers.h"
@@ -301,8 +302,9 @@ int ListZipArchive(CFileListBuilder* pBuilder, const CString& archivePath,
     if (!pBuilder) return 1;
     pBuilder->m_Files.Clear();
     // Opened by its UTF-16 path: an archive whose name the ANSI code page cannot spell
-    // is listed all the same.
-    FILE* f = _wfopen(archivePath.GetString(), L"rb");
+    // is listed all the same; its "\\?\" name means the file even when it is named like
+    // a device (aux.zip).
+    FILE* f = _wfopen(RunFileOpenName(archivePath).GetString(), L"rb");
     if (f) {
         int complete = ReadZipDirectory(f);
         fclose(f);

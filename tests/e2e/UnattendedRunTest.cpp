@@ -115,9 +115,10 @@ std::vector<Row> Rows()
              EXPECT_EQ("the wolf jumps\r\n", Read(s.data + L"a.txt"));
              s.originals.erase(s.data + L"a.txt");
          }});
-    // Files named like devices never open the device: the run ends, and every such file
-    // is either the file itself, searched and replaced like any other, or left alone.
-    add({"DeviceNamedFilesNeverWait", L"/sfox /p{r}\\dev\\;*.c;*.h;*.txt /o{o} /u", 0, {"plain.txt", "Searched "},
+    // Files named like devices never open the device: the run ends, and each such file is
+    // the file itself, searched and replaced like any other.
+    add({"DeviceNamedFilesNeverWait", L"/sfox /p{r}\\dev\\;*.c;*.h;*.txt /o{o} /u", 0,
+         {"aux.c", "con.txt", "nul.h", "plain.txt", "Searched 4 file(s), found 4 occurrences in 4 file(s)"},
          [](Scene& s) {
              s.Keep(L"dev\\aux.c", "a fox in aux\r\n");
              s.Keep(L"dev\\con.txt", "a fox in con\r\n");
@@ -135,7 +136,7 @@ std::vector<Row> Rows()
              EXPECT_EQ("the wolf jumps\r\n", Read(s.root.Path() + L"dev\\plain.txt"));
              for (const wchar_t* name : {L"aux.c", L"con.txt", L"nul.h"}) {
                  const std::string now = Read(s.root.Path() + L"dev\\" + name);
-                 EXPECT_TRUE(now == kFox || now == "the wolf jumps\r\n") << Narrow(name) << ": " << now;
+                 EXPECT_EQ("the wolf jumps\r\n", now) << Narrow(name);
              }
              const Result touch = LxRun::Run(s.Expand(L"/t /p{r}\\dev\\;*.c;*.h;*.txt /u"), s.root.Path());
              EXPECT_TRUE(touch.ended);

@@ -160,9 +160,9 @@ TEST_F(WalkTree, DirectoryDepthLimitsTheLevels)
     }
 }
 
-// A file that another system made under the name of a device would open the device: the
-// walk leaves it out, since a serial port would keep the run waiting for ever.
-TEST(WalkDevices, NamesOfDevicesAreNotTaken)
+// A file that another system made under the name of a device is a file like any other:
+// the walk takes it (the run opens it by its "\\?\" name, which means the file).
+TEST(WalkDevices, NamesOfDevicesAreTakenAsFiles)
 {
     DepthSetting everyLevel;
     TempFolder tmp;
@@ -184,6 +184,7 @@ TEST(WalkDevices, NamesOfDevicesAreNotTaken)
     b.BuildFileList(tmp.Path(), L"*.*", 0, nullptr, nullptr);
     Names want;
     for (const wchar_t* name : plain) want.insert(name);
+    for (const wchar_t* name : devices) want.insert(name);
     EXPECT_EQ(want, AsSet(ReadList(b, tmp.Path())));
     for (const wchar_t* name : devices) DeleteFileW(CString(L"\\\\?\\") + tmp.Path() + name);
 }

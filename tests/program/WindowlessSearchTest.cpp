@@ -8,7 +8,7 @@
 
 // A tree with hits in two folders, and a file that another system made under a device's
 // name (under Wine, opening it by that name opens the serial port, which never answers):
-// the run skips it, searches the rest and ends with its summary in the report.
+// the run searches it as the file it is, and ends with its summary in the report.
 TEST(WindowlessRun, SearchesTheTreeEndsAndWritesTheReport)
 {
     LxTest::TempFolder tmp;
@@ -26,10 +26,14 @@ TEST(WindowlessRun, SearchesTheTreeEndsAndWritesTheReport)
     // -1: not ended within the minute (and ended by the test).
     EXPECT_EQ(0, RunProgram(L"/sPM_RESUME /p\"" + tmp.Path() + L";*.c\" /d /o\"" + report + L"\" /u", 60000));
     const std::string text = LxTest::ReadFile(report);
-    EXPECT_NE(std::string::npos, text.find("Searched 2 file(s), found 3 occurrences in 2 file(s)")) << text;
+    const bool made = GetFileAttributesW(CString(L"\\\\?\\") + tmp.Path() + L"aux.c") != INVALID_FILE_ATTRIBUTES;
+    if (made)
+        EXPECT_NE(std::string::npos, text.find("Searched 3 file(s), found 4 occurrences in 3 file(s)")) << text;
+    else
+        EXPECT_NE(std::string::npos, text.find("Searched 2 file(s), found 3 occurrences in 2 file(s)")) << text;
     EXPECT_NE(std::string::npos, text.find("a.c")) << text;
     EXPECT_NE(std::string::npos, text.find("b.c")) << text;
-    EXPECT_EQ(std::string::npos, text.find("aux.c")) << text;
+    EXPECT_EQ(made, text.find("aux.c") != std::string::npos) << text;
     EXPECT_EQ(std::string::npos, text.find("c.txt")) << text;
     DeleteFileW(CString(L"\\\\?\\") + tmp.Path() + L"aux.c");
 }
