@@ -159,7 +159,8 @@ TEST_F(MainDialogTest, ConstructorReadsTheProfile)
     EXPECT_EQ(1, dlg.m_Item.m_bHtmlMode);
     EXPECT_EQ(1, dlg.m_bNoReplace);
     EXPECT_EQ(CString(L"*.txt"), dlg.m_strZipFileMask);
-    EXPECT_EQ(80, dlg.m_nMaxDisplayChars);
+    // Brought into its range (128..4096), as the options record brings it.
+    EXPECT_EQ(128, dlg.m_nMaxDisplayChars);
     EXPECT_EQ(1, dlg.m_bQuietMode);
     EXPECT_EQ(0, dlg.m_bFlatToolbar);
     EXPECT_EQ(12, dlg.m_nClearFlags);
