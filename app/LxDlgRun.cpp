@@ -4,6 +4,7 @@
 #include "app/LxDlg.h"
 #include "app/AppGlobals.h"
 #include "app/RunText.h"
+#include "engine/BooleanSearch.h"
 #include "engine/EngineGlobals.h"
 #include "engine/ExprNode.h"
 #include "engine/Searcher.h"
@@ -30,14 +31,6 @@ const int kSearchCommand = 40004;
 const int kReplaceCommand = 40005;
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
-
-CString TrimBlanks(const CString& text)
-{
-    int first = 0, last = text.GetLength();
-    while (first < last && text[first] == L' ') ++first;
-    while (last > first && text[last - 1] == L' ') --last;
-    return text.Mid(first, last - first);
-}
 
 // The counters of an item's searcher for the encoding back to their start values (when
 // reset), without building a searcher that is not there.
@@ -171,40 +164,18 @@ int CLxDlg::BuildBooleanSearch()
 {
     m_Script.RemoveAllItems();
     m_Script.m_strExpression.Empty();
-    CString& expression = m_Script.m_strExpression;
-    const CString text = m_Item.m_strSearch;
-    CString term;
-    auto takeTerm = [&]() {
-        const CString trimmed = TrimBlanks(term);
-        term.Empty();
-        if (trimmed.IsEmpty()) return;
+    // The split's own verdict on the expression is not used here: the run compiles every
+    // item and the expression before its first file and says the error there, once.
+    CBooleanSplit split;
+    SplitBooleanSearch(m_Item.m_strSearch, split);
+    for (int i = 0; i < split.m_Terms.GetSize(); ++i) {
         CSearchItem* item = new CSearchItem(m_Item);
         item->m_nHitsInFile = item->m_nReplacedInFile = 0;
         item->m_nTotalHits = item->m_nTotalReplaced = item->m_nFilesWithHits = 0;
-        item->m_strSearch = trimmed;
+        item->m_strSearch = split.m_Terms[i];
         m_Script.m_Items.Add(item);
-        CString name;
-        name.Format(L"E%d", (int)m_Script.m_Items.GetSize());
-        expression += name;
-    };
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const wchar_t c = text[i];
-        const wchar_t* op = c == L'&'   ? L" AND "
-                            : c == L'|' ? L" OR "
-                            : c == L'~' ? L" NOT "
-                            : c == L'(' ? L"("
-                            : c == L')' ? L")"
-                                        : nullptr;
-        if (!op) {
-            term += c;
-            continue;
-        }
-        takeTerm();
-        expression += op;
     }
-    const CString last = TrimBlanks(term);
-    if (!last.IsEmpty() && m_Script.m_Items.GetSize() == 0) return 0;
-    takeTerm();
+    m_Script.m_strExpression = split.m_strExpression;
     return (int)m_Script.m_Items.GetSize();
 }
 
