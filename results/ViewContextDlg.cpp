@@ -6,6 +6,7 @@
 #include "files/Crc32.h"
 #include "files/DownLoadFile.h"
 #include "files/FileData.h"
+#include "files/FolderUtils.h"
 #include "framework/LxApp.h"
 #include "framework/LxFile.h"
 #include "framework/LxMessageBox.h"
@@ -482,7 +483,7 @@ BOOL CFileEdDlg::LoadWindow()
 {
     BOOL loaded = FALSE;
     try {
-        CFile file(m_strPath, kOpenForReading);
+        CFile file(RunFileOpenName(m_strPath), kOpenForReading);
         if (m_nBomSize < 0) m_nBomSize = ReadBom(file);
         const int cs = m_nCharSize;
         const int64_t fileLength = (int64_t)file.GetLength();
@@ -662,7 +663,7 @@ BOOL CFileEdDlg::FindWindowStartBackward()
 {
     BOOL loaded = FALSE;
     try {
-        CFile file(m_strPath, kOpenForReading);
+        CFile file(RunFileOpenName(m_strPath), kOpenForReading);
         if (m_nBomSize < 0) m_nBomSize = ReadBom(file);
         const int cs = m_nCharSize;
         const int64_t blockStart = m_nStart;
@@ -890,7 +891,7 @@ BOOL CFileEdDlg::WindowUnchangedOnDisk()
 {
     bool same = false;
     try {
-        CFile file(m_strPath, kOpenForReading);
+        CFile file(RunFileOpenName(m_strPath), kOpenForReading);
         if (ReadBom(file) == std::max(0, m_nBomSize)) {
             std::vector<unsigned char> buffer(kBlockSize);
             file.Seek(std::max(0, m_nBomSize) + m_nStart, CFile::begin);
@@ -968,7 +969,7 @@ BOOL CFileEdDlg::WriteWindowBack(const CByteString& controlText)
     BOOL written = FALSE;
     try {
         std::vector<unsigned char> buffer(kBlockSize);
-        CFile in(m_strPath, kOpenForReading);
+        CFile in(RunFileOpenName(m_strPath), kOpenForReading);
         out.reset(new CDownLoadFile(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary));
         const int bom = m_nBomSize > 0 ? m_nBomSize : 0;
         CopyBytes(in, *out, bom + m_nStart, buffer);
