@@ -28,26 +28,11 @@ bool SameFilter(const CFileFilterRecord& a, const CFileFilterRecord& b)
 int CFileListCache::Reuse(CFileListBuilder& builder, const CString& mask, const CString& path,
                           const CSearchOptions& options)
 {
-    return ReuseIf(builder, mask, path, options.m_bSearchSubdirs, &options);
-}
-
-int CFileListCache::Reuse(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders)
-{
-    return ReuseIf(builder, mask, path, subFolders, nullptr);
-}
-
-int CFileListCache::ReuseIf(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders,
-                            const CSearchOptions* options)
-{
     if (!m_bHoldsList) return 0;
-    if (mask != m_strMaskKey || path != m_strPathKey || subFolders != m_bSubdirKey) return 0;
-    if (options) {
-        // A list kept without filter and sort cannot say which ones it was made with.
-        if (!m_bFullKey) return 0;
-        if (!SameFilter(options->m_Filter, m_FilterKey) || options->m_nSortKind != m_nSortKindKey ||
-            options->m_bSortAscending != m_bSortAscendingKey)
-            return 0;
-    }
+    if (mask != m_strMaskKey || path != m_strPathKey || options.m_bSearchSubdirs != m_bSubdirKey) return 0;
+    if (!SameFilter(options.m_Filter, m_FilterKey) || options.m_nSortKind != m_nSortKindKey ||
+        options.m_bSortAscending != m_bSortAscendingKey)
+        return 0;
     if (m_ScriptKey.GetPath() && *m_ScriptKey.GetPath()) {
         // The script may have been saved with other pairs since: a new time or size, or
         // a script that is gone, means the folders are walked again.
@@ -69,28 +54,16 @@ int CFileListCache::ReuseIf(CFileListBuilder& builder, const CString& mask, cons
 void CFileListCache::Store(CFileListBuilder& builder, const CString& mask, const CString& path,
                            const CSearchOptions& options)
 {
-    StoreWith(builder, mask, path, options.m_bSearchSubdirs, &options);
-}
-
-void CFileListCache::Store(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders)
-{
-    StoreWith(builder, mask, path, subFolders, nullptr);
-}
-
-void CFileListCache::StoreWith(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders,
-                               const CSearchOptions* options)
-{
     MoveFrom(builder);
-    m_bFullKey = options ? 1 : 0;
-    m_FilterKey = options ? options->m_Filter : CFileFilterRecord();
-    m_nSortKindKey = options ? options->m_nSortKind : 0;
-    m_bSortAscendingKey = options ? options->m_bSortAscending : 1;
+    m_FilterKey = options.m_Filter;
+    m_nSortKindKey = options.m_nSortKind;
+    m_bSortAscendingKey = options.m_bSortAscending;
     // A kept list is never walked again, and the run's stop flag dies with the run.
     m_pStop = nullptr;
     m_bHoldsList = 1;
     m_strMaskKey = mask;
     m_strPathKey = path;
-    m_bSubdirKey = subFolders;
+    m_bSubdirKey = options.m_bSearchSubdirs;
     const CString script = ScriptReferenceFile(path);
     m_ScriptKey = CFileData();
     if (script.IsEmpty() || !m_ScriptKey.ReadFromFile(script)) {
@@ -112,5 +85,4 @@ void CFileListCache::Clear()
     m_FilterKey = CFileFilterRecord();
     m_nSortKindKey = 0;
     m_bSortAscendingKey = 1;
-    m_bFullKey = 0;
 }

@@ -19,10 +19,6 @@ public:
     int Reuse(CFileListBuilder& builder, const CString& mask, const CString& path, const CSearchOptions& options);
     // Takes builder's list over (builder is left empty) with its key.
     void Store(CFileListBuilder& builder, const CString& mask, const CString& path, const CSearchOptions& options);
-    // The older key of the texts and the subfolder setting alone: the filter and the sort
-    // are taken as unchanged. Kept only until every caller passes the options record.
-    int Reuse(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders);
-    void Store(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders);
     // Empties the list and the key.
     void Clear();
 
@@ -36,14 +32,7 @@ public:
     CFileFilterRecord m_FilterKey;   // the run's exclude filter
     int m_nSortKindKey = 0;          // the run's sort kind and direction
     int m_bSortAscendingKey = 1;
-    // 0 when the list was stored by the older key without filter and sort.
-    int m_bFullKey = 0;
 
-private:
-    int ReuseIf(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders,
-                const CSearchOptions* options);
-    void StoreWith(CFileListBuilder& builder, const CString& mask, const CString& path, int subFolders,
-                   const CSearchOptions* options);
 };
 
 // The script file a field text names ("Use Script file: " and a name), else empty.

@@ -188,12 +188,12 @@ void CLxDlg::CollectRunFilesFromResults(CFileListBuilder& files)
 
 bool CLxDlg::ReuseCachedFileList(CFileListBuilder& files, const CString& pathText)
 {
-    return m_FileListCache.Reuse(files, m_strMask, pathText, m_Options.m_bSearchSubdirs) != 0;
+    return m_FileListCache.Reuse(files, m_strMask, pathText, m_Options) != 0;
 }
 
 void CLxDlg::StoreCachedFileList(CFileListBuilder& files, const CString& pathText)
 {
-    m_FileListCache.Store(files, m_strMask, pathText, m_Options.m_bSearchSubdirs);
+    m_FileListCache.Store(files, m_strMask, pathText, m_Options);
 }
 
 void CLxDlg::PublishRunValues()

@@ -23,14 +23,15 @@ protected:
         m_dlg->m_strPath = path;
         m_dlg->m_Options.m_bSearchSubdirs = subFolders;
         m_dlg->BuildRunFileList(files, nullptr);
-        m_dlg->m_FileListCache.Store(files, mask, path, subFolders);
+        m_dlg->m_FileListCache.Store(files, mask, path, m_dlg->m_Options);
         EXPECT_EQ(0, files.m_Files.m_nEntries);
     }
     // The files of a reused list, or -1 when the cache gave none.
     int64_t Reused(const CString& mask, const CString& path, int subFolders)
     {
         CFileListBuilder files(&m_dlg->m_bStopped);
-        if (!m_dlg->m_FileListCache.Reuse(files, mask, path, subFolders)) return -1;
+        m_dlg->m_Options.m_bSearchSubdirs = subFolders;
+        if (!m_dlg->m_FileListCache.Reuse(files, mask, path, m_dlg->m_Options)) return -1;
         EXPECT_EQ(&m_dlg->m_bStopped, files.m_pStop);
         CString first;
         files.m_Files.GetNext(first);
@@ -123,11 +124,6 @@ TEST_F(FileListCacheTest, FilterAndSortArePartOfTheKey)
         EXPECT_EQ(2, reused(stored)) << "change " << index;
         ++index;
     }
-    // A list kept by the texts alone does not know its filter: the full key walks again.
-    CFileListBuilder files(&m_dlg->m_bStopped);
-    m_dlg->BuildRunFileList(files, nullptr);
-    m_dlg->m_FileListCache.Store(files, L"*.txt", path, 1);
-    EXPECT_EQ(-1, reused(stored));
 }
 
 TEST_F(FileListCacheTest, AScriptSavedOrDeletedSinceWalksAgain)
@@ -136,19 +132,20 @@ TEST_F(FileListCacheTest, AScriptSavedOrDeletedSinceWalksAgain)
     const CString script = m_folder.Write(L"pairs.lxs", "pairs");
     const CString reference = L"Use Script file: " + script;
     // The list itself comes from the fields here; what matters is the script's snapshot.
+    m_dlg->m_Options.m_bSearchSubdirs = 1;
     CFileListBuilder files(&m_dlg->m_bStopped);
     files.BuildFileList(m_folder / L"data", L"*.txt", 1, nullptr, nullptr);
-    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, 1);
+    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, m_dlg->m_Options);
     EXPECT_EQ(W(script), std::wstring(m_dlg->m_FileListCache.m_ScriptKey.GetPath()));
     EXPECT_EQ(1, Reused(L"*.txt", reference, 1));
 
     files.BuildFileList(m_folder / L"data", L"*.txt", 1, nullptr, nullptr);
-    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, 1);
+    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, m_dlg->m_Options);
     m_folder.Write(L"pairs.lxs", "pairs, saved again");
     EXPECT_EQ(-1, Reused(L"*.txt", reference, 1));
 
     files.BuildFileList(m_folder / L"data", L"*.txt", 1, nullptr, nullptr);
-    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, 1);
+    m_dlg->m_FileListCache.Store(files, L"*.txt", reference, m_dlg->m_Options);
     DeleteFileW(script);
     EXPECT_EQ(-1, Reused(L"*.txt", reference, 1));
 }

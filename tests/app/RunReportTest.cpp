@@ -181,14 +181,14 @@ TEST_F(RunReport, AStoppedRunSaysSoAndForgetsTheCachedList)
     m_folder.Write(L"a.txt", "a");
     CFileListBuilder files(nullptr);
     files.BuildFileList(m_folder.Path(), L"*.txt", 1, nullptr, nullptr);
-    m_dlg->m_FileListCache.Store(files, L"*.txt", m_folder.Path(), 1);
+    m_dlg->m_FileListCache.Store(files, L"*.txt", m_folder.Path(), m_dlg->m_Options);
     m_dlg->m_nFilesSearched = 1;
     m_dlg->m_bStopped = 1;
     Summary();
     ASSERT_EQ(2u, Lines().size());
     EXPECT_EQ(L"Execution interrupted by the user!", Lines()[1]);
     CFileListBuilder again(nullptr);
-    EXPECT_EQ(0, m_dlg->m_FileListCache.Reuse(again, L"*.txt", m_folder.Path(), 1));
+    EXPECT_EQ(0, m_dlg->m_FileListCache.Reuse(again, L"*.txt", m_folder.Path(), m_dlg->m_Options));
     // Before the file loop: no counts line.
     m_dlg->m_ResultsList.ResetContent();
     m_dlg->m_bFileLoopRan = 0;
