@@ -33,19 +33,6 @@ public:
     // counts past 2^31 are searched like any other.
     virtual int Search(char* data, int bytesLeft, int bufferLength, int64_t bufferFileOffset, int dataOffset,
                        int64_t* lastLineBreak, int64_t* lineCount, bool dataEndsFile) = 0;
-    // For a caller that still keeps 32-bit counters: the same search, its counters
-    // carried through 64-bit ones. Right only while the file offset and the line count
-    // stay below 2^31; callers move to the 64-bit form and this one goes.
-    int Search(char* data, int bytesLeft, int bufferLength, int bufferFileOffset, int dataOffset, int* lastLineBreak,
-               int* lineCount, bool dataEndsFile)
-    {
-        int64_t lastBreak = *lastLineBreak, lines = *lineCount;
-        const int end = Search(data, bytesLeft, bufferLength, (int64_t)bufferFileOffset, dataOffset, &lastBreak, &lines,
-                               dataEndsFile);
-        *lastLineBreak = (int)lastBreak;
-        *lineCount = (int)lines;
-        return end;
-    }
     // Before each file: the replace counters go back to their start values when reset.
     virtual void ResetCounters(bool reset) = 0;
     // Upper bound of a match's length in bytes, at most 10240.
