@@ -13,7 +13,7 @@
 #include "engine/SearchItem.h"
 #include "engine/SearchOptions.h"
 #include "engine/WordChars.h"
-#include "app/LiteralScan.h"
+#include "engine/LiteralScan.h"
 #include "files/SearchScript.h"
 #include "results/SearchListBox.h"
 #include "app/LxDlgResultsHost.h"

@@ -640,6 +640,9 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
                 ++m_nFileRepeat;
                 repeat = true;
             }
+            // A disk file (the only kind a run reads) gives less than asked only at its
+            // end: no read that would give nothing follows.
+            break;
         }
 
         // The end of the file: an append item adds its replace text.

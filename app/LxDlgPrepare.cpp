@@ -7,12 +7,14 @@
 #include "results/ProgressDlg.h"
 #include "resource.h"
 #include "engine/EngineGlobals.h"
+#include "engine/ScanSkip.h"
 #include "engine/Searcher.h"
 #include "engine/TextHelpers.h"
 #include "engine/VariableExpansion.h"
 #include "files/DownLoadFile.h"
 #include "files/FolderUtils.h"
 #include "framework/LxMessageBox.h"
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -36,16 +38,23 @@ bool StartsWithNoCase(const unsigned char* data, const char* text, int length)
 
 }  // namespace
 
-// "charset=utf-8", exactly, in the bytes read before the first zero byte.
+// "charset=utf-8", exactly, in the bytes read before the first zero byte. Every file's
+// first buffer is asked: the places are found by the searcher's skip scanner, not byte
+// by byte.
 bool DeclaresUtf8Charset(const unsigned char* data, int n)
 {
-    const unsigned char* end = data + n;
-    const void* zero = n > 0 ? std::memchr(data, 0, (size_t)n) : nullptr;
-    if (zero) end = (const unsigned char*)zero;
-    for (const unsigned char* p = data; end - p >= kUtf8CharsetLength; ++p) {
-        p = (const unsigned char*)std::memchr(p, 'c', (size_t)(end - p));
-        if (!p || end - p < kUtf8CharsetLength) return false;
-        if (std::memcmp(p, kUtf8Charset, kUtf8CharsetLength) == 0) return true;
+    static const CScanSkip charset = [] {
+        CScanSkip skip;
+        skip.BuildLiteral((const unsigned char*)kUtf8Charset, kUtf8CharsetLength, true, TE_ANSI);
+        return skip;
+    }();
+    const int lastStart = n - kUtf8CharsetLength;
+    for (int q = 0; q <= lastStart;) {
+        const int at = charset.Next(data, q, lastStart + 1, n);
+        if (at > lastStart) return false;
+        if (std::memcmp(data + at, kUtf8Charset, kUtf8CharsetLength) == 0)
+            return std::find(data, data + at, 0) == data + at;
+        q = at + 1;
     }
     return false;
 }

@@ -344,16 +344,27 @@ void CLxDlg::ProcessFiles(int replace)
         if (!m_bClipboardMode && !m_bFilesFromResults && !CheckRunPaths()) throw 0;
         {
             CWaitCursor wait;
+            const bool wantArchives = !replace && m_bSearchZips;
+            bool archivesWalked = false;
             if (m_bClipboardMode) {
                 files.Clear();
                 files.m_Files.Append(clipboardFile);
                 files.m_Files.m_nPos = 0;
             } else if (!m_bFilesFromResults) {
                 // Files taken from an empty results list are no files: never the fields'.
-                if (!(m_bCacheFileList && ReuseCachedFileList(files, startPath)))
+                if (!(m_bCacheFileList && ReuseCachedFileList(files, startPath))) {
+                    // The archives are taken by the same walk: the folders are read once.
+                    if (wantArchives) {
+                        archives.m_nSortKind = m_Options.m_nSortKind;
+                        archives.m_bSortAscending = m_Options.m_bSortAscending;
+                        files.SetArchiveList(&archives, m_Options.m_strZipMask);
+                        archivesWalked = true;
+                    }
                     BuildRunFileList(files, &m_stResultsLabel);
+                    files.SetArchiveList(nullptr, CString());
+                }
             }
-            if (!replace && m_bSearchZips) {
+            if (wantArchives && !archivesWalked) {
                 archives.m_nSortKind = m_Options.m_nSortKind;
                 archives.m_bSortAscending = m_Options.m_bSortAscending;
                 if (m_bPathsFromScript)
@@ -617,8 +628,9 @@ void CLxDlg::ProcessFiles(int replace)
                 }
                 // The file as it was before the run changed it: taken once, from the
                 // open file itself (its later passes read the run's own output), so that
-                // the file is not looked up by its name a second time.
-                if (pass == 0) TakeFileSnapshot();
+                // the file is not looked up by its name a second time. Only a write-back
+                // needs it: a search takes none.
+                if (pass == 0 && replace) TakeFileSnapshot();
                 const bool again = RunItemPass(report, replace);
                 if (m_bPassWholeFile) m_bSkipRestOfFile = m_nSavedSkipRestOfFile;
                 if (scriptItem) {

@@ -49,8 +49,13 @@ void CStringBlock::Reserve(int64_t needed)
 {
     if (needed <= m_nCapacity)
         return;
-    int64_t steps = (needed - m_nCapacity + kGrowStep - 1) / kGrowStep;
-    int64_t capacity = m_nCapacity + steps * kGrowStep;
+    // The block grows by half its size at least (in whole steps), so that a list of many
+    // thousand paths is moved a few times, not once for each step: every move copies the
+    // whole block. Where that much memory is not to be had, what is needed is enough.
+    const int64_t least = m_nCapacity + (needed - m_nCapacity + kGrowStep - 1) / kGrowStep * kGrowStep;
+    const int64_t half = m_nCapacity + (m_nCapacity / 2 + kGrowStep - 1) / kGrowStep * kGrowStep;
+    int64_t capacity = half > least ? half : least;
+    if (s_allocationLimit && (size_t)capacity * sizeof(wchar_t) > s_allocationLimit) capacity = least;
     size_t bytes = (size_t)capacity * sizeof(wchar_t);
     if (s_allocationLimit && bytes > s_allocationLimit)
         LxThrowMemoryException();
@@ -76,6 +81,11 @@ void CStringBlock::Reserve(int64_t needed)
     HGLOBAL old = (HGLOBAL)m_hBlock;
     GlobalUnlock(old);
     HGLOBAL h = GlobalReAlloc(old, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!h && capacity > least) {
+        capacity = least;
+        bytes = (size_t)capacity * sizeof(wchar_t);
+        h = GlobalReAlloc(old, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    }
     HGLOBAL keep = h ? h : old;
     void* p = GlobalLock(keep);
     if (!p) {

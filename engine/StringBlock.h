@@ -7,8 +7,8 @@
 
 class CStringBlock {
 public:
-    // Characters added to the block each time it grows: a list of a hundred thousand
-    // paths then costs a few hundred allocations, not one per path.
+    // The unit in which the block grows (by half its size at least): a list of a hundred
+    // thousand paths then costs a dozen allocations, not one per path.
     static const int64_t kGrowStep = 32000;
 
     CStringBlock() = default;

@@ -9,6 +9,8 @@ void CWordChars::Prepare(int encoding)
     if (encoding == TE_UTF8 || encoding == TE_UTF16LE) return;
     // 0 is the system's ANSI page itself (CP_ACP).
     const UINT page = (UINT)g_CodePage;
+    if (m_nAnsiPage == (int)page) return;
+    m_nAnsiPage = (int)page;
     for (int c = 0; c < 256; ++c) {
         const char byte = (char)c;
         wchar_t wide = 0;

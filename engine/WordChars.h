@@ -21,5 +21,8 @@ public:
 private:
     bool Decoded(const unsigned char* lead, int length) const;
     int m_nEncoding = 1;
+    // The code page the ANSI table was made for (-1: none yet): a run prepares it for
+    // every file, and the table is made again only when the page changes.
+    int m_nAnsiPage = -1;
     bool m_Ansi[256] = {};
 };

@@ -170,10 +170,17 @@ void CFileListBuilder::ParseMaskList(const CString& maskList)
     ParseMaskListInto(maskList, m_Masks);
 }
 
+void CFileListBuilder::SetArchiveList(CFileListBuilder* archives, const CString& archiveMask)
+{
+    m_pArchives = archives == this ? nullptr : archives;
+    m_strArchiveMask = archiveMask;
+}
+
 // The counters describe the whole build: they start once here and add up over every
 // start folder (and over every mask set of BuildFromMaskSets).
 void CFileListBuilder::BeginBuild()
 {
+    if (m_pArchives) m_pArchives->BeginBuild();
     m_Files.Clear();
     m_SortData.RemoveAll();
     m_nAttrOr = 0;
@@ -186,6 +193,7 @@ void CFileListBuilder::BeginBuild()
 
 unsigned int CFileListBuilder::FinishBuild()
 {
+    if (m_pArchives) m_pArchives->FinishBuild();
     m_Files.m_nPos = 0;
     m_Files.m_nLastStart = 0;
     SortFileList();
@@ -232,14 +240,18 @@ unsigned int CFileListBuilder::BuildFromMaskSets(const CString& path, const CStr
     // Every set walks the same folders: the folder count is that of one walk, while the
     // files, bytes and attributes of all sets add up.
     int folders = 0;
+    CFileListBuilder* const archives = m_pArchives;
     for (int k = 0; k < pairs.GetSize(); k += 2) {
         CString mask = k + 1 < pairs.GetSize() ? pairs[k + 1] : CString();
         m_nFolders = 0;
+        // Every set walks the same folders: their archives are taken by the first.
+        m_pArchives = k == 0 ? archives : nullptr;
         WalkStartFolder(path, mask, subFolders, pFilter, pStatus);
         folders = std::max(folders, m_nFolders);
         m_nFolders = folders;
         if (counts) counts[k / 2] = (int)m_Files.m_nEntries;
     }
+    m_pArchives = archives;
     return FinishBuild();
 }
 
@@ -263,6 +275,7 @@ void CFileListBuilder::WalkStartFolder(const CString& folder, const CString& mas
 {
     CStartFolderScope scope(folder);
     ParseMaskList(maskList);
+    if (m_pArchives) m_pArchives->ParseMaskList(m_strArchiveMask);
     ++m_nFolders;
     m_nDepth = -1;
     CWinApp* app = LxGetApp();
@@ -271,6 +284,24 @@ void CFileListBuilder::WalkStartFolder(const CString& folder, const CString& mas
     m_nReparseOnPath = 0;
     WalkFolderEntries(folder, subFolders, pFilter, pStatus, false);
     ShowStatus(pStatus, true);
+}
+
+void CFileListBuilder::TakeFile(const WIN32_FIND_DATAW& fd)
+{
+    m_Files.Append(m_strPath);
+    if (m_nSortKind != SORT_NONE) {
+        CMiniFileData rec;
+        rec.m_dwAttributes = fd.dwFileAttributes;
+        rec.m_nLastWrite =
+            (int64_t)(((uint64_t)fd.ftLastWriteTime.dwHighDateTime << 32) | fd.ftLastWriteTime.dwLowDateTime);
+        rec.m_nSize = (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) | fd.nFileSizeLow);
+        rec.m_pBlock = &m_Files;
+        rec.m_nOffset = m_Files.m_nLastStart;
+        m_SortData.Add(rec);
+    }
+    m_nAttrOr |= (int)fd.dwFileAttributes;
+    m_nAttrAnd &= (int)fd.dwFileAttributes;
+    m_nTotalBytes += (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) | fd.nFileSizeLow);
 }
 
 void CFileListBuilder::WalkFolder(const CString& folder, int subFolders,
@@ -345,22 +376,13 @@ void CFileListBuilder::WalkFolderEntries(const CString& folderGiven, int subFold
             }
             m_strPath = folder;
             m_strPath += fd.cFileName;
+            if (m_pArchives && MaskListTakes(m_pArchives->m_Masks, m_strPath)) {
+                m_pArchives->m_strPath = m_strPath;
+                m_pArchives->TakeFile(fd);
+            }
             if (!MaskListTakes(m_Masks, m_strPath)) continue;
             if (pFilter && pFilter->IsFileExcluded(fd)) continue;
-            m_Files.Append(m_strPath);
-            if (m_nSortKind != SORT_NONE) {
-                CMiniFileData rec;
-                rec.m_dwAttributes = fd.dwFileAttributes;
-                rec.m_nLastWrite = (int64_t)(((uint64_t)fd.ftLastWriteTime.dwHighDateTime << 32) |
-                                             fd.ftLastWriteTime.dwLowDateTime);
-                rec.m_nSize = (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) | fd.nFileSizeLow);
-                rec.m_pBlock = &m_Files;
-                rec.m_nOffset = m_Files.m_nLastStart;
-                m_SortData.Add(rec);
-            }
-            m_nAttrOr |= (int)fd.dwFileAttributes;
-            m_nAttrAnd &= (int)fd.dwFileAttributes;
-            m_nTotalBytes += (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) | fd.nFileSizeLow);
+            TakeFile(fd);
             ShowStatus(pStatus, false);
         } while (FindNextFileW(find.Get(), &fd));
         find.Close();

@@ -74,6 +74,11 @@ public:
     unsigned int TouchFiles(const wchar_t* timeText, CTouchPrompt& prompt);
     // Replaces the mask entries by those of the list.
     void ParseMaskList(const CString& maskList);
+    // The archives the walk meets are taken into archives as well, by the masks of
+    // archiveMask and without the filter, so that a run over files and archives walks
+    // its folders once; the builds of this list then build that list too (its sort
+    // settings are its own). Null: none.
+    void SetArchiveList(CFileListBuilder* archives, const CString& archiveMask);
 
     CPtrArray m_Masks;            // of CMaskEntry*, owned
     int m_nAttrOr = 0;            // OR of the attributes of the files taken
@@ -113,7 +118,12 @@ private:
     void WalkFolderEntries(const CString& folder, int subFolders, const CFileFilterRecord* pFilter,
                            CWnd* pStatus, bool reparse);
 
+    // Appends m_strPath, the file of fd, to the list with its sort record and totals.
+    void TakeFile(const WIN32_FIND_DATAW& fd);
+
     CString m_strPath;            // reused for the full path of each entry
+    CFileListBuilder* m_pArchives = nullptr;
+    CString m_strArchiveMask;
     CString m_strStatusFormat;    // string 2114, loaded once per build
     CPumpGate m_StatusGate{kPumpIntervalMs};
     bool m_bStatusPending = false;  // a file was taken since the text was last set

@@ -1,9 +1,11 @@
 // The literal scan of a run's buffer: the places where an item's search bytes occur, by
 // the run's comparison (exact bytes, or the case rules of MatchCharNoCase for the file's
-// encoding). Candidates come sixteen bytes at a time from probes of the first and the
-// last byte, each against the few byte values that can compare equal there; only where
-// both fit does the comparison run.
+// encoding). Candidates come from the searcher's own skip scanner (CScanSkip, probes of
+// the rarest bytes sixteen at a time); only there does the comparison run. What is made
+// for an encoding is kept, so files of different encodings in one run do not make it
+// again and again.
 #pragma once
+#include "engine/ScanSkip.h"
 #include "framework/ByteString.h"
 
 class CLiteralScan {
@@ -14,7 +16,7 @@ public:
     // Prepared for these values already.
     bool IsFor(const CByteString& search, bool matchCase, int encoding) const
     {
-        return m_nEncoding == encoding && m_bMatchCase == matchCase && m_Search == search;
+        return m_pUse && m_nEncoding == encoding && m_pUse->matchCase == matchCase && m_pUse->search == search;
     }
 
     // The first place in [from, lastStart] (byte offsets in data, whose n bytes may be
@@ -23,23 +25,18 @@ public:
     int Find(const unsigned char* data, int from, int lastStart, int n) const;
     // The search bytes compare equal at data + at (n bytes readable from data).
     bool MatchesAt(const unsigned char* data, int at, int n) const;
-    int Length() const { return m_Search.GetLength(); }
+    int Length() const { return m_pUse ? m_pUse->search.GetLength() : 0; }
 
 private:
-    struct Probe {
-        int offset = 0;       // from the candidate place
-        int count = 0;        // 0: any byte fits (no probe)
-        unsigned char values[3] = {0, 0, 0};
+    struct Slot {
+        bool ready = false;
+        bool matchCase = true;
+        CByteString search;
+        CByteString upper;    // upper-cased by the encoding's rules (the search bytes when exact)
+        CScanSkip skip;
     };
-    // The byte values at pattern index k that can compare equal (count 0 when too many).
-    Probe MakeProbe(int k) const;
-    int NextCandidate(const unsigned char* data, int from, int lastStart) const;
-
-    CByteString m_Search;
-    CByteString m_Upper;      // upper-cased by the encoding's rules (the search bytes when exact)
+    // One for each TextEncoding (binary, ANSI, UTF-8, UTF-16).
+    Slot m_Slots[4];
+    const Slot* m_pUse = nullptr;
     int m_nEncoding = 1;
-    bool m_bMatchCase = true;
-    bool m_bIgnoreCase = false;
-    Probe m_First;
-    Probe m_Last;
 };

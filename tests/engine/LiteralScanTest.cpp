@@ -1,10 +1,10 @@
 // The literal scan of a run's buffer: the places it finds are exactly those where the
 // run's comparison holds (no place skipped by the probes, UTF-16 only at even places),
 // case is ignored by each encoding's rules, and nothing past the data is read.
-#include "app/LiteralScan.h"
+#include "engine/LiteralScan.h"
 #include "engine/EngineGlobals.h"
 #include "engine/TextHelpers.h"
-#include "../engine/GuardedBytes.h"
+#include "GuardedBytes.h"
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
