@@ -488,8 +488,9 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
             nextStart = end - keep;
         }
     }
-    // Lines are counted up to where the next buffer starts; it counts on from there.
-    if (text) {
+    // Lines are counted up to where the next buffer starts; it counts on from there. After
+    // the last buffer of the file no line is asked for.
+    if (text && !endsFile) {
         if (m_Item.m_bUsePattern) {
             if (restoreLines) {
                 m_nLineCount = linesBefore;

@@ -143,6 +143,7 @@ int CLxDlg::CreateTempFiles(int replace, CFile* report)
                 if (m_Script.m_Items[n]->m_nRepeatCount > 1) morePasses = true;
         CDownLoadFile** slots[2] = {&m_pTempFileA, &m_pTempFileB};
         RemoveStaleTempFiles();
+        CDownLoadFile::ForgetCleanedFolders();
         for (int t = 0; t < (morePasses ? 2 : 1); ++t) {
             wchar_t folder[MAX_PATH + 1] = {0};
             wchar_t name[MAX_PATH + 1] = {0};

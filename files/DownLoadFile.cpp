@@ -1,6 +1,9 @@
 #include "files/DownLoadFile.h"
 #include <windows.h>
 #include <cwctype>
+#include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,11 +54,23 @@ bool IsStagingName(const wchar_t* name)
     return true;
 }
 
+// The folders whose stale staging files went since the run began (lower case): a folder
+// is read for them once per run, not once for every file written in it.
+std::set<std::wstring>& CleanedFolders()
+{
+    static std::set<std::wstring> folders;
+    return folders;
+}
+
 // Staging files of copies that never got to their rename (the process was killed, the
-// power failed) go the next time a file of their folder is written. One that a running
-// copy holds open cannot be deleted and stays.
+// power failed) go the first time in a run that a file of their folder is written. One
+// that a running copy holds open cannot be deleted and stays.
 void RemoveStaleStagingFiles(const CString& folder)
 {
+    CString key = folder;
+    key.MakeLower();
+    if (!CleanedFolders().insert(key.GetString()).second)
+        return;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(folder + L"~lx*.tmp", &data);
     if (find == INVALID_HANDLE_VALUE)
@@ -77,6 +92,43 @@ bool SetDeleteOnClose(HANDLE h, bool on)
     return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
 }
 
+// The security of an open file (what of it), self-relative; false when it cannot be read.
+bool ReadSecurity(HANDLE h, SECURITY_INFORMATION what, std::vector<BYTE>& sd)
+{
+    // Most fit in a small block: one question, not one for the size and one for the data.
+    sd.assign(512, 0);
+    DWORD need = 0;
+    if (GetKernelObjectSecurity(h, what, (PSECURITY_DESCRIPTOR)sd.data(), (DWORD)sd.size(), &need)) {
+        const DWORD used = GetSecurityDescriptorLength((PSECURITY_DESCRIPTOR)sd.data());
+        if (used > 0 && used <= sd.size()) sd.resize(used);
+        return true;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || need == 0) {
+        sd.clear();
+        return false;
+    }
+    sd.assign(need, 0);
+    if (!GetKernelObjectSecurity(h, what, (PSECURITY_DESCRIPTOR)sd.data(), need, &need)) {
+        sd.clear();
+        return false;
+    }
+    return true;
+}
+
+void ReadSecurityByName(const CString& name, std::vector<BYTE>& sd)
+{
+    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                      DACL_SECURITY_INFORMATION;
+    sd.clear();
+    DWORD need = 0;
+    GetFileSecurityW(name, what, nullptr, 0, &need);
+    if (need == 0)
+        return;
+    sd.resize(need);
+    if (!GetFileSecurityW(name, what, (PSECURITY_DESCRIPTOR)sd.data(), need, &need))
+        sd.clear();
+}
+
 // The new content is written beside the target and only put in its place once it is
 // complete and on the disk: a read error, a full disk or a lost share in the middle of a
 // copy must not leave the target cut short (the target is often the very file a replace
@@ -96,8 +148,10 @@ public:
             CString name;
             name.Format(keepOnEnd ? L"%s~lk%04x.tmp" : L"%s~lx%04x.tmp", folder.GetString(),
                         (unsigned)((seed + attempt * 7919u) & 0xFFFF));
-            HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            // Its own access list and owner are set through this handle (an owner may
+            // always read and change the access list of a file it made).
+            HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC, 0, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (h != INVALID_HANDLE_VALUE) {
                 m_hFile = h;
                 m_strName = name;
@@ -123,15 +177,16 @@ public:
             CFileException::Throw(CFileException::diskFull, ERROR_DISK_FULL, target);
     }
 
-    // The content on the disk, the original's security on it, the file kept when closed,
-    // and closed: it may take the target's place. Kept is the last step before the
-    // rename, so that an end of the process between them is as short as it can be.
-    void Finish(const CString& target, bool exists)
+    // The content on the disk, the original's security (read from it before, empty when
+    // it has none to give) on it, the file kept when closed, and closed: it may take the
+    // target's place. Kept is the last step before the rename, so that an end of the
+    // process between them is as short as it can be.
+    void Finish(const CString& target, const std::vector<BYTE>& security)
     {
         if (!FlushFileBuffers(m_hFile))
             CFileException::ThrowOsError((long)GetLastError(), target);
-        if (exists)
-            CopySecurity(target, m_strName);
+        if (!security.empty())
+            GiveSecurity(security);
         if (m_bDeletePending && !SetDeleteOnClose(m_hFile, false))
             CFileException::ThrowOsError((long)GetLastError(), target);
         m_bDeletePending = false;
@@ -164,22 +219,32 @@ public:
     }
 
 private:
-    // Who may read the file stays who could read the original.
-    static void CopySecurity(const CString& from, const CString& to)
+    // Who may read the file stays who could read the original: its access list first,
+    // on its own (giving the file another owner needs a right the user may not have, and
+    // must not cost the file its access list), then its owner and group where they
+    // differ from this file's own.
+    void GiveSecurity(const std::vector<BYTE>& security)
     {
-        const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                                          DACL_SECURITY_INFORMATION;
-        DWORD need = 0;
-        GetFileSecurityW(from, what, nullptr, 0, &need);
-        if (need == 0)
-            return;
-        std::vector<BYTE> sd(need);
-        if (!GetFileSecurityW(from, what, (PSECURITY_DESCRIPTOR)sd.data(), need, &need))
-            return;
-        // Who may read it first, on its own: giving the file another owner needs a right
-        // the user may not have, and must not cost the file its access list.
-        SetFileSecurityW(to, DACL_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)sd.data());
-        SetFileSecurityW(to, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)sd.data());
+        PSECURITY_DESCRIPTOR sd = (PSECURITY_DESCRIPTOR)security.data();
+        SetKernelObjectSecurity(m_hFile, DACL_SECURITY_INFORMATION, sd);
+        if (!SameOwnerAndGroup(m_hFile, sd))
+            SetFileSecurityW(m_strName, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, sd);
+    }
+
+    static bool SameOwnerAndGroup(HANDLE h, PSECURITY_DESCRIPTOR wanted)
+    {
+        std::vector<BYTE> own;
+        if (!ReadSecurity(h, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, own))
+            return false;
+        PSID ownerA = nullptr, ownerB = nullptr, groupA = nullptr, groupB = nullptr;
+        BOOL defaulted = FALSE;
+        if (!GetSecurityDescriptorOwner((PSECURITY_DESCRIPTOR)own.data(), &ownerA, &defaulted) ||
+            !GetSecurityDescriptorOwner(wanted, &ownerB, &defaulted) ||
+            !GetSecurityDescriptorGroup((PSECURITY_DESCRIPTOR)own.data(), &groupA, &defaulted) ||
+            !GetSecurityDescriptorGroup(wanted, &groupB, &defaulted))
+            return false;
+        auto same = [](PSID a, PSID b) { return (!a && !b) || (a && b && EqualSid(a, b)); };
+        return same(ownerA, ownerB) && same(groupA, groupB);
     }
 
     void Discard()
@@ -198,8 +263,7 @@ private:
 };
 
 // The file a name stands for: a symbolic link or junction names its target, which is the
-// file to replace (a rename over the link would turn it into a plain file). Asked of every
-// existing target: not every system marks a link as a reparse point.
+// file to replace (a rename over the link would turn it into a plain file).
 CString ResolveLinks(const CString& name)
 {
     if (GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES)
@@ -229,18 +293,103 @@ DWORD LinkCount(const CString& name)
     return links;
 }
 
+// The file's index on its volume, from the open file alone (the full information adds
+// the volume's serial number, which under Wine is a question to the mount manager).
+bool ReadFileIndex(HANDLE h, uint64_t& index)
+{
+    struct InternalInformation {
+        LARGE_INTEGER IndexNumber;
+    };
+    struct StatusBlock {
+        union {
+            LONG Status;
+            PVOID Pointer;
+        };
+        ULONG_PTR Information;
+    };
+    using QueryFile = LONG(WINAPI*)(HANDLE, StatusBlock*, PVOID, ULONG, int);
+    static const QueryFile query =
+        (QueryFile)(void*)GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile");
+    const int kFileInternalInformation = 6;
+    if (!query)
+        return false;
+    StatusBlock io{};
+    InternalInformation info{};
+    if (query(h, &io, &info, sizeof info, kFileInternalInformation) < 0)
+        return false;
+    index = (uint64_t)info.IndexNumber.QuadPart;
+    return true;
+}
+
+// Two open files are one file: the same index on the same volume. Files of different
+// indexes are different files whatever their volumes, so the volumes are asked only when
+// the indexes agree.
+bool SameOpenFile(HANDLE a, HANDLE b)
+{
+    uint64_t ia = 0, ib = 0;
+    if (ReadFileIndex(a, ia) && ReadFileIndex(b, ib) && ia != ib)
+        return false;
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
 bool SameFile(HANDLE open, const CString& other)
 {
     HANDLE h = CreateFileW(other, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION a, b;
-    bool same = GetFileInformationByHandle(open, &a) && GetFileInformationByHandle(h, &b) &&
-                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-                a.nFileIndexLow == b.nFileIndexLow;
+    const bool same = SameOpenFile(open, h);
     CloseHandle(h);
     return same;
+}
+
+// The target as one open of it tells: whether it is the copy's own source, the file its
+// name stands for (a symbolic link or junction names its target, which is the file to
+// replace: a rename over the link would turn it into a plain file; asked of every
+// existing target, as not every system marks a link as a reparse point), its number of
+// names (hard links) and its security. Under Wine each further open, and each question
+// for the volume, is a round trip to the server or to the mount manager.
+struct CTargetFacts {
+    bool exists = false;
+    bool isSource = false;
+    CString file;
+    DWORD links = 0;
+    std::vector<BYTE> security;
+};
+
+CTargetFacts ReadTargetFacts(HANDLE source, const CString& target)
+{
+    CTargetFacts facts;
+    facts.file = target;
+    if (GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES)
+        return facts;
+    facts.exists = true;
+    HANDLE h = CreateFileW(target, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        // Not to be opened for its security: asked as before, each question its own open.
+        facts.isSource = SameFile(source, target);
+        facts.file = ResolveLinks(target);
+        facts.exists = GetFileAttributesW(facts.file) != INVALID_FILE_ATTRIBUTES;
+        facts.links = facts.exists ? LinkCount(facts.file) : 0;
+        ReadSecurityByName(facts.file, facts.security);
+        return facts;
+    }
+    facts.isSource = SameOpenFile(source, h);
+    std::vector<wchar_t> final(MAX_PATH * 4);
+    const DWORD n = GetFinalPathNameByHandleW(h, final.data(), (DWORD)final.size(), 0);
+    if (n > 0 && n < final.size())
+        facts.file = CString(final.data(), (int)n);
+    FILE_STANDARD_INFO standard;
+    if (GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard))
+        facts.links = standard.NumberOfLinks;
+    ReadSecurity(h, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                 facts.security);
+    CloseHandle(h);
+    return facts;
 }
 
 }  // namespace
@@ -251,14 +400,19 @@ CDownLoadFile::CDownLoadFile(const wchar_t* fileName, unsigned int openFlags) : 
 
 CDownLoadFile::~CDownLoadFile() = default;
 
+void CDownLoadFile::ForgetCleanedFolders() { CleanedFolders().clear(); }
+
 void CDownLoadFile::CopyTo(const wchar_t* targetName)
 {
     const CString target(targetName);
     SeekToBegin();
 
     // Without its buffer the copy cannot be made; a copy that silently did nothing would
-    // let a move delete its only source.
-    CCopyBuffer buffer(kCopyBufferSize);
+    // let a move delete its only source. A small file needs no buffer larger than itself.
+    const uint64_t length = GetLength();
+    const unsigned int bufferSize =
+        length < kCopyBufferSize ? (unsigned int)(length < 4096 ? 4096 : length + 1) : kCopyBufferSize;
+    CCopyBuffer buffer(bufferSize);
     if (!buffer.Data())
         CFileException::Throw(CFileException::genericException, ERROR_NOT_ENOUGH_MEMORY, target);
 
@@ -268,13 +422,16 @@ void CDownLoadFile::CopyTo(const wchar_t* targetName)
     DWORD attrs = GetFileAttributesW(target);
     if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         CFileException::ThrowOsError(ERROR_ACCESS_DENIED, target);
-    if (attrs != INVALID_FILE_ATTRIBUTES && SameFile(m_hFile, target))
+    const CTargetFacts facts = ReadTargetFacts(m_hFile, target);
+    if (facts.isSource)
         CFileException::ThrowOsError(ERROR_SHARING_VIOLATION, target);
 
-    const CString file = ResolveLinks(target);
-    const bool exists = GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES;
-    if (exists && LinkCount(file) > 1) {
-        CopyIntoLinkedFile(file, buffer.Data());
+    const CString& file = facts.file;
+    if (facts.exists && facts.links > 1) {
+        CCopyBuffer whole(kCopyBufferSize);
+        if (!whole.Data())
+            CFileException::Throw(CFileException::genericException, ERROR_NOT_ENOUGH_MEMORY, target);
+        CopyIntoLinkedFile(file, whole.Data());
         return;
     }
 
@@ -283,13 +440,13 @@ void CDownLoadFile::CopyTo(const wchar_t* targetName)
     // Until a read gives nothing: a short read is not taken for the end of the file, so a
     // source that delivers less than asked is never copied cut short.
     for (;;) {
-        unsigned int got = Read(buffer.Data(), kCopyBufferSize);
+        unsigned int got = Read(buffer.Data(), bufferSize);
         if (got == 0)
             break;
         staging.Write(buffer.Data(), got, target);
     }
-    staging.Finish(file, exists);
-    staging.ReplaceTarget(file, exists);
+    staging.Finish(file, facts.security);
+    staging.ReplaceTarget(file, facts.exists);
 }
 
 void CDownLoadFile::CopyIntoLinkedFile(const CString& file, void* buffer)

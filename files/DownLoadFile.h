@@ -32,6 +32,10 @@ public:
     // aside (and written back from there when the write fails).
     void CopyIntoLinkedFile(const CString& file, void* buffer);
 
+    // A run begins: the stale staging files of a folder (left by a copy that never got
+    // to its rename) are looked for again the first time the run writes into it.
+    static void ForgetCleanedFolders();
+
     // The size of the one buffer a copy streams through, whatever the file's size.
     // Large, so that a big file is copied in few reads and writes; it is not cleared, so
     // a small file touches only the pages it needs.
