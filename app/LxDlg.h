@@ -20,6 +20,7 @@
 #include <shellapi.h>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/OrvoMenu.h"
 
@@ -234,6 +235,13 @@ public:
     CDownLoadFile* m_pInputFile = nullptr;
     int m_bNoReplace = 0;
     CDownLoadFile* m_pOutputFile = nullptr;
+    // A replace pass writes nothing while its output only follows its input: the first
+    // change writes the bytes followed so far (m_nPassSame, from the input) and makes the
+    // output live. A pass that changes nothing leaves no temporary file written, and its
+    // text stays in its input.
+    int m_bPassOutputLive = 0;
+    int64_t m_nPassSame = 0;
+    std::vector<unsigned char> m_PassCopy;
     int m_bValidateFields = 1;
     int m_bReplaceRestInFile = 0;
     int m_bReplaceAllRemaining = 0;
@@ -418,6 +426,11 @@ public:
     // Writes to the pass's output (kind 0 unchanged text, 1 a replacement, 2 a buffer's
     // tail); a failure is reported by its kind, ends the file and gives false.
     bool WritePassOutput(CFile* report, const void* bytes, int count, int kind);
+    // The pass's output made live (see m_bPassOutputLive); raises CFileException.
+    void StartPassOutput();
+    // The file that holds the text the passes made so far: the output of a pass that
+    // changed something, else that pass's input.
+    CDownLoadFile* PassText() const { return m_bPassOutputLive ? m_pOutputFile : m_pInputFile; }
     // A failed write of a pass: the file's line (the text of errorId when not 0, the
     // file's name and the system's message), and the file ends unwritten.
     void ReportPassWriteError(CFile* report, UINT errorId, const class CFileException& error);

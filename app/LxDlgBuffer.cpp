@@ -162,10 +162,41 @@ enum WriteKind { WriteUnchanged, WriteReplacement, WriteTail };
 
 }  // namespace
 
+void CLxDlg::StartPassOutput()
+{
+    if (m_bPassOutputLive || !m_pOutputFile || !m_pInputFile) return;
+    m_pOutputFile->SeekToBegin();
+    m_pOutputFile->SetLength(0);
+    if (m_nPassSame > 0) {
+        // The input's first bytes, read again where the pass has read past them.
+        const uint64_t at = m_pInputFile->GetPosition();
+        m_pInputFile->SeekToBegin();
+        const int64_t chunk = 1 << 20;
+        if (m_PassCopy.empty()) m_PassCopy.resize((size_t)chunk);
+        for (int64_t left = m_nPassSame; left > 0;) {
+            const unsigned int want = (unsigned int)(left < chunk ? left : chunk);
+            const unsigned int got = m_pInputFile->Read(m_PassCopy.data(), want);
+            // An input that gives less than it gave before has changed under the run.
+            if (got == 0) CFileException::Throw(CFileException::endOfFile, ERROR_HANDLE_EOF, m_strCurrentFile);
+            m_pOutputFile->Write(m_PassCopy.data(), got);
+            left -= got;
+        }
+        m_pInputFile->Seek((int64_t)at, CFile::begin);
+    }
+    m_bPassOutputLive = 1;
+}
+
 bool CLxDlg::WritePassOutput(CFile* report, const void* bytes, int count, int kind)
 {
-    if (!m_pOutputFile || count <= 0) return true;
+    if (!m_pOutputFile) return true;
+    // The input's own bytes, while nothing has changed, are only counted.
+    if (!m_bPassOutputLive && kind != WriteReplacement) {
+        if (count > 0) m_nPassSame += count;
+        return true;
+    }
     try {
+        StartPassOutput();
+        if (count <= 0) return true;
         m_pOutputFile->Write(bytes, (unsigned int)count);
         return true;
     } catch (const CFileException& error) {

@@ -212,27 +212,23 @@ int CLxDlg::OpenFilePass(int pass, CString* path, int replace, CFile* report)
     }
     m_nHitLine = m_nLineCount = m_nLastLineBreak = m_nBufferOffset = 0;
     if (replace) {
-        CDownLoadFile* input = m_pOriginalFile;
-        CDownLoadFile* output = m_pTempFileA;
-        if (pass % 2 == 1) {
-            input = m_pTempFileA;
-            output = m_pTempFileB;
-        } else if (pass > 0) {
-            input = m_pTempFileB;
-        }
+        // Each pass reads the text the passes before it made (the original's, as long as
+        // none changed anything) and writes into the other temporary file.
+        CDownLoadFile* input = pass == 0 || !m_pInputFile ? m_pOriginalFile : PassText();
+        CDownLoadFile* output = input == m_pTempFileA ? m_pTempFileB : m_pTempFileA;
         try {
             // A pass that has no temporary file to read or write cannot run: the file is
             // skipped rather than written from a wrong source.
             if (!input || !output) CFileException::Throw(CFileException::badSeek, ERROR_INVALID_HANDLE, file);
-            if (input != m_pOriginalFile) input->SeekToBegin();
-            output->SeekToBegin();
-            output->SetLength(0);
+            if (pass > 0) input->SeekToBegin();
         } catch (const CException&) {
             ReportFileError(file.GetString(), report, IDS_RUN_ERROR_SEEKING);
             return 0;
         }
         m_pInputFile = input;
         m_pOutputFile = output;
+        m_bPassOutputLive = 0;
+        m_nPassSame = 0;
     } else {
         m_pOutputFile = nullptr;
     }
@@ -317,7 +313,11 @@ void CLxDlg::WriteBackFile(CFile* report)
         if (answer == IDCANCEL) m_bStopped = 1;
         if (answer != IDYES) return;
     }
-    if (!m_pOutputFile || !m_pOriginalFile) return;
+    // The file's new text: the last pass's output, or the input of a last pass that
+    // changed nothing.
+    m_pOutputFile = PassText();
+    m_bPassOutputLive = 1;
+    if (!m_pOutputFile || !m_pOriginalFile || m_pOutputFile == m_pOriginalFile) return;
 
     CString backupTarget;
     if (!m_bClipboardMode && !m_strBackupBase.IsEmpty()) {

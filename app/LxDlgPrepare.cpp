@@ -99,7 +99,7 @@ int CLxDlg::DetectFileEncoding(const unsigned char* data, int n)
     m_nTextMode = TE_ANSI;
     if (n > 1 && data[0] == 0xFF && data[1] == 0xFE) {
         m_nTextMode = TE_UTF16LE;
-        if (m_pOutputFile) m_pOutputFile->Write(data, 2);
+        WritePassOutput(m_pReportFile, data, 2, 0);
         PrepareItemForFile(m_Item, m_nTextMode);
         return 2;
     }
@@ -114,7 +114,7 @@ int CLxDlg::DetectFileEncoding(const unsigned char* data, int n)
     int skipped = 0;
     if (n > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
         m_nTextMode = TE_UTF8;
-        if (m_pOutputFile) m_pOutputFile->Write(data, 3);
+        WritePassOutput(m_pReportFile, data, 3, 0);
         skipped = 3;
     } else if (xml || DeclaresUtf8Charset(data, n)) {
         m_nTextMode = TE_UTF8;
@@ -179,6 +179,7 @@ int CLxDlg::RunWholeFileOperation(CFile* report, const unsigned char* data, int 
 
     m_bPassWholeFile = 1;
     m_bWholeFileOperation = 1;
+    StartPassOutput();
     if (operation == Reformat || operation == Convert) {
         const int ok = operation == Reformat
                            ? ReformatToColumns(m_strCurrentFile, *m_pOutputFile, L" \t", m_Item.m_nReformatWidth)
@@ -231,7 +232,8 @@ int CLxDlg::RunWholeFileOperation(CFile* report, const unsigned char* data, int 
 
 void CLxDlg::CopyPassUnchanged(const unsigned char* data, int n)
 {
-    if (!m_pOutputFile || !m_pInputFile) return;
+    // An output that has only followed its input stays unwritten: the text is the input's.
+    if (!m_pOutputFile || !m_pInputFile || !m_bPassOutputLive) return;
     if (n > 0) m_pOutputFile->Write(data, (unsigned int)n);
     for (;;) {
         const unsigned int got = m_pInputFile->Read(m_pReadBuffer, m_nReadBufferSize);

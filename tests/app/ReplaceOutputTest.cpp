@@ -23,6 +23,8 @@ protected:
         m_dlg->m_strCurrentFile = path;
         ASSERT_EQ(1, m_dlg->OpenFilePass(0, &file, 1, nullptr));
         m_dlg->m_FileSnapshot.ReadFromFile(path);
+        // A pass that changed the file: its output is live and holds the new text.
+        m_dlg->StartPassOutput();
         m_dlg->m_pOutputFile->Write(replaced.data(), (unsigned int)replaced.size());
         m_dlg->m_nSizeDelta = (int)(m_dlg->m_FileSnapshot.m_nSize - (int64_t)replaced.size());
         m_dlg->m_nFileReplacements = replacements;
@@ -96,17 +98,28 @@ TEST_F(ReplaceOutput, PassesAlternateBetweenTheTwoTemporaryFiles)
     EXPECT_EQ(m_dlg->m_pTempFileA, m_dlg->m_pOutputFile);
     EXPECT_EQ(0, m_dlg->m_nSizeDelta);
     EXPECT_EQ(0, m_dlg->m_nLineCount);
+    m_dlg->StartPassOutput();
     m_dlg->m_pOutputFile->Write("AAAA", 4);
     ASSERT_EQ(1, m_dlg->OpenFilePass(1, &path, 1, nullptr));
     EXPECT_EQ(m_dlg->m_pTempFileA, m_dlg->m_pInputFile);
     EXPECT_EQ(m_dlg->m_pTempFileB, m_dlg->m_pOutputFile);
     char got[8] = {};
     EXPECT_EQ(4u, m_dlg->m_pInputFile->Read(got, 8));  // read from its start
+    m_dlg->StartPassOutput();
     m_dlg->m_pOutputFile->Write("BB", 2);
     ASSERT_EQ(1, m_dlg->OpenFilePass(2, &path, 1, nullptr));
     EXPECT_EQ(m_dlg->m_pTempFileB, m_dlg->m_pInputFile);
     EXPECT_EQ(m_dlg->m_pTempFileA, m_dlg->m_pOutputFile);
+    m_dlg->StartPassOutput();
     EXPECT_EQ(0u, m_dlg->m_pOutputFile->GetLength());  // cut for the new pass
+
+    // A pass that changes nothing writes nothing: the next reads the same text again.
+    ASSERT_EQ(1, m_dlg->OpenFilePass(3, &path, 1, nullptr));
+    EXPECT_EQ(m_dlg->m_pTempFileA, m_dlg->m_pInputFile);
+    EXPECT_EQ(m_dlg->m_pTempFileB, m_dlg->m_pOutputFile);
+    ASSERT_EQ(1, m_dlg->OpenFilePass(4, &path, 1, nullptr));
+    EXPECT_EQ(m_dlg->m_pTempFileA, m_dlg->m_pInputFile);
+    EXPECT_EQ(m_dlg->m_pTempFileB, m_dlg->m_pOutputFile);
 }
 
 TEST_F(ReplaceOutput, AFileThatCannotBeOpenedIsNamedWithoutItsFolder)
@@ -125,6 +138,7 @@ TEST_F(ReplaceOutput, AFileThatCannotBeOpenedIsNamedWithoutItsFolder)
     ASSERT_EQ(1, m_dlg->CreateTempFiles(1, nullptr));
     CString file = m_folder.Write(L"b.txt", "b");
     ASSERT_EQ(1, m_dlg->OpenFilePass(0, &file, 1, nullptr));
+    m_dlg->StartPassOutput();  // the first pass changed the file
     EXPECT_EQ(0, m_dlg->OpenFilePass(1, &file, 1, nullptr));
 }
 

@@ -97,8 +97,11 @@ protected:
             m_dlg->m_bSkipRestOfFile = 0;
             m_dlg->m_Item.m_nHitsInFile = m_dlg->m_Item.m_nReplacedInFile = 0;
             m_dlg->m_bStopped = 0;
+            m_dlg->m_bPassOutputLive = 0;
+            m_dlg->m_nPassSame = 0;
             m_repeat = m_dlg->RunItemPass(nullptr, replace ? 1 : 0);
             m_stoppedAfter = m_dlg->m_bStopped;
+            m_outputWritten = m_dlg->m_bPassOutputLive != 0;
             m_dlg->m_bStopped = 1;
             m_dlg->m_pReadBuffer = nullptr;
             m_dlg->m_pInputFile = nullptr;
@@ -106,7 +109,13 @@ protected:
             if (out) {
                 out->Close();
                 delete out;
+                // The file's text after the pass: its output, or its input when it changed
+                // nothing (and wrote nothing).
                 output = LxTest::ReadFile(m_folder / L"out.tmp");
+                if (!m_outputWritten) {
+                    EXPECT_EQ("", output) << "a pass that changed nothing wrote its output";
+                    output = content;
+                }
             }
         }
         const CCachedHitArray& pending = m_dlg->m_ResultsList.m_Pending;
@@ -131,6 +140,7 @@ protected:
     std::vector<Hit> m_hits;
     bool m_repeat = false;
     int m_stoppedAfter = 0;
+    bool m_outputWritten = false;
     const wchar_t* m_savedProfile = nullptr;
 };
 
@@ -332,6 +342,19 @@ TEST_F(RunPassTest, ReplaceWritesTheFileWithItsMark)
     EXPECT_EQ(3000, m_dlg->m_nFileReplacements);
 }
 
+TEST_F(RunPassTest, APassWritesItsOutputFromItsFirstChangeOn)
+{
+    Item(L"needle", L"pin");
+    const std::string lead(5000, 'x');
+    // Without a hit nothing is written (Pass checks that): the text stays the input's.
+    EXPECT_EQ(lead, Pass(lead, true, 1024));
+    EXPECT_FALSE(m_outputWritten);
+    // A first hit some buffers in: what lies before it is written from the input.
+    EXPECT_EQ(lead + "pin" + lead + "pin", Pass(lead + "needle" + lead + "needle", true, 1024));
+    EXPECT_TRUE(m_outputWritten);
+    EXPECT_EQ("\xEF\xBB\xBF" + lead + "pin", Pass("\xEF\xBB\xBF" + lead + "needle", true, 1024));
+}
+
 TEST_F(RunPassTest, EveryHitGetsItsOwnFoundText)
 {
     Item(L"abc", L"<%%LXFOUND%%>", 0);
@@ -449,7 +472,8 @@ TEST_F(RunPassTest, WholeFileQuestions)
         {IDC_KS_MESSAGE_YES_TO_ALL, "TOPtext\n", 0, 1, 1},
         // No keeps the file as it was: the pass gives its input back whole.
         {IDNO, "text\n", 0, 0, 1},
-        {IDCANCEL, "", 1, 0, 0},
+        // Cancel stops the run with the file's text unchanged.
+        {IDCANCEL, "text\n", 1, 0, 0},
     };
     for (const Case& c : cases) {
         Item(L"Binary mode -->>", L"TOP");
@@ -496,7 +520,7 @@ TEST_F(RunPassTest, ReplaceConfirmationAnswers)
         // Once for the file: the rest is replaced without more questions.
         {IDC_REPL_REST_IN_FILE, "b b b", 1, 0, 0},
         {IDC_REPL_SKIP_REST_OF_FILE, "a a a", 0, 1, 0},
-        {IDCANCEL, "", 0, 0, 1},
+        {IDCANCEL, "a a a", 0, 0, 1},
     };
     for (const Case& c : cases) {
         Item(L"a", L"b");
