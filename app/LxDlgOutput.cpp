@@ -16,6 +16,8 @@
 namespace {
 
 const DWORD kProtectedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+// What a pass output may keep in memory before it goes to its temporary file.
+const size_t kPassMemoryBytes = 4u << 20;
 
 CString OutputText(unsigned int id, const wchar_t* fallback)
 {
@@ -155,6 +157,9 @@ int CLxDlg::CreateTempFiles(int replace, CFile* report)
                     // Gone with the process, also when it is killed in the middle of a file.
                     *slots[t] = new CDownLoadFile(name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary |
                                                             CFile::osDeleteOnClose);
+                    // The output of a pass over an ordinary file stays in memory; only a
+                    // large one goes to the disk.
+                    (*slots[t])->KeepInMemory(kPassMemoryBytes);
                 } catch (const CFileException& e) {
                     error = e.m_lOsError > 0 ? (DWORD)e.m_lOsError : ERROR_CANNOT_MAKE;
                     ::DeleteFileW(name);

@@ -1,6 +1,7 @@
 #include "files/DownLoadFile.h"
 #include <windows.h>
 #include <cwctype>
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -401,6 +402,91 @@ CDownLoadFile::CDownLoadFile(const wchar_t* fileName, unsigned int openFlags) : 
 CDownLoadFile::~CDownLoadFile() = default;
 
 void CDownLoadFile::ForgetCleanedFolders() { CleanedFolders().clear(); }
+
+void CDownLoadFile::KeepInMemory(size_t limit)
+{
+    m_nMemoryLimit = limit;
+    if (limit > 0 && !m_bInMemory && CFile::GetLength() == 0) {
+        m_bInMemory = true;
+        m_Memory.clear();
+        m_nMemoryPos = 0;
+    }
+}
+
+void CDownLoadFile::Spill()
+{
+    if (!m_bInMemory) return;
+    // A file from here on, also for what the framework's calls below call in turn.
+    m_bInMemory = false;
+    std::vector<unsigned char> kept;
+    kept.swap(m_Memory);
+    CFile::SetLength(0);
+    CFile::Seek(0, begin);
+    size_t done = 0;
+    while (done < kept.size()) {
+        const size_t left = kept.size() - done;
+        const unsigned int n = left > kCopyBufferSize ? kCopyBufferSize : (unsigned int)left;
+        CFile::Write(kept.data() + done, n);
+        done += n;
+    }
+    CFile::Seek((int64_t)m_nMemoryPos, begin);
+}
+
+unsigned int CDownLoadFile::Read(void* buf, unsigned int count)
+{
+    if (!m_bInMemory) return CFile::Read(buf, count);
+    if (m_nMemoryPos >= m_Memory.size()) return 0;
+    const uint64_t left = m_Memory.size() - m_nMemoryPos;
+    const unsigned int n = left < count ? (unsigned int)left : count;
+    std::copy(m_Memory.begin() + (ptrdiff_t)m_nMemoryPos, m_Memory.begin() + (ptrdiff_t)(m_nMemoryPos + n),
+              (unsigned char*)buf);
+    m_nMemoryPos += n;
+    return n;
+}
+
+void CDownLoadFile::Write(const void* buf, unsigned int count)
+{
+    if (m_bInMemory && m_nMemoryPos + count > m_nMemoryLimit) Spill();
+    if (!m_bInMemory) {
+        CFile::Write(buf, count);
+        return;
+    }
+    if (count == 0) return;
+    if (m_nMemoryPos + count > m_Memory.size()) m_Memory.resize((size_t)(m_nMemoryPos + count));
+    const unsigned char* bytes = (const unsigned char*)buf;
+    std::copy(bytes, bytes + count, m_Memory.begin() + (ptrdiff_t)m_nMemoryPos);
+    m_nMemoryPos += count;
+}
+
+uint64_t CDownLoadFile::Seek(int64_t offset, unsigned int from)
+{
+    if (!m_bInMemory) return CFile::Seek(offset, from);
+    const int64_t base = from == current ? (int64_t)m_nMemoryPos : from == end ? (int64_t)m_Memory.size() : 0;
+    if (base + offset < 0) CFileException::ThrowOsError(ERROR_NEGATIVE_SEEK, m_strFileName);
+    m_nMemoryPos = (uint64_t)(base + offset);
+    return m_nMemoryPos;
+}
+
+uint64_t CDownLoadFile::GetPosition() const { return m_bInMemory ? m_nMemoryPos : CFile::GetPosition(); }
+
+uint64_t CDownLoadFile::GetLength() const { return m_bInMemory ? (uint64_t)m_Memory.size() : CFile::GetLength(); }
+
+void CDownLoadFile::SetLength(uint64_t newLength)
+{
+    if (!m_bInMemory && newLength == 0 && m_nMemoryLimit > 0) {
+        // Cut to nothing: kept in memory again (the file's old bytes are never read).
+        m_bInMemory = true;
+        m_Memory.clear();
+        m_nMemoryPos = 0;
+        return;
+    }
+    if (m_bInMemory && newLength > m_nMemoryLimit) Spill();
+    if (!m_bInMemory) {
+        CFile::SetLength(newLength);
+        return;
+    }
+    m_Memory.resize((size_t)newLength);
+}
 
 void CDownLoadFile::CopyTo(const wchar_t* targetName)
 {

@@ -7,6 +7,9 @@
 //   0x9001 undo batch.
 #pragma once
 #include "framework/LxFile.h"
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 class CDownLoadFile : public CFile {
 public:
@@ -32,6 +35,20 @@ public:
     // aside (and written back from there when the write fails).
     void CopyIntoLinkedFile(const CString& file, void* buffer);
 
+    // Writes are kept in memory while the content stays within limit bytes (0: never);
+    // past it, what was kept goes to the file, which goes on from there. Reads, seeks, the
+    // length and a copy see the kept bytes as the file's content, and cutting the file to
+    // nothing keeps it in memory again: a run's pass output of an ordinary file then
+    // never costs a write to the disk or a request to the system.
+    void KeepInMemory(size_t limit);
+
+    unsigned int Read(void* buf, unsigned int count) override;
+    void Write(const void* buf, unsigned int count) override;
+    uint64_t Seek(int64_t offset, unsigned int from) override;
+    uint64_t GetPosition() const override;
+    uint64_t GetLength() const override;
+    void SetLength(uint64_t newLength) override;
+
     // A run begins: the stale staging files of a folder (left by a copy that never got
     // to its rename) are looked for again the first time the run writes into it.
     static void ForgetCleanedFolders();
@@ -40,4 +57,13 @@ public:
     // Large, so that a big file is copied in few reads and writes; it is not cleared, so
     // a small file touches only the pages it needs.
     static const unsigned int kCopyBufferSize = 1048576;
+
+private:
+    // The kept bytes go to the file; from then on it is an ordinary file.
+    void Spill();
+
+    size_t m_nMemoryLimit = 0;
+    bool m_bInMemory = false;
+    std::vector<unsigned char> m_Memory;
+    uint64_t m_nMemoryPos = 0;
 };

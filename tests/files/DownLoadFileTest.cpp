@@ -195,3 +195,51 @@ TEST(DownLoadFile, CloseAndRemoveNeverFails)
     CloseHandle(other);
     EXPECT_EQ("abc", ReadFile(held));
 }
+
+// Kept in memory, the file reads, seeks, measures and copies as if written to the disk;
+// past its limit the kept bytes go to the disk, and cut to nothing it is kept again.
+TEST(DownLoadFile, KeptInMemoryUntilItsLimit)
+{
+    TempFolder dir;
+    const CString name = dir / L"pass.tmp";
+    CDownLoadFile f(name, kTempOutput);
+    f.KeepInMemory(64);
+    const std::string first = Pattern(40);
+    f.Write(first.data(), (unsigned)first.size());
+    EXPECT_EQ(40u, f.GetLength());
+    EXPECT_EQ("", ReadFile(name)) << "written to the disk within the limit";
+    f.Seek(-10, CFile::current);
+    f.Write("0123456789AB", 12);   // over the last ten, two more
+    EXPECT_EQ(42u, f.GetLength());
+    f.SeekToBegin();
+    char got[100] = {};
+    EXPECT_EQ(42u, f.Read(got, sizeof got));
+    EXPECT_EQ(first.substr(0, 30) + "0123456789AB", std::string(got, 42));
+    EXPECT_EQ(0u, f.Read(got, sizeof got));
+
+    const CString copy = dir / L"copy.txt";
+    f.CopyTo(copy);
+    EXPECT_EQ(first.substr(0, 30) + "0123456789AB", ReadFile(copy));
+
+    // Past the limit: on the disk, and on from the same place.
+    const std::string more = Pattern(50);
+    f.Write(more.data(), (unsigned)more.size());
+    const std::string whole = first.substr(0, 30) + "0123456789AB" + more;
+    EXPECT_EQ(whole.size(), f.GetLength());
+    f.SeekToBegin();
+    std::string back(200, '\0');
+    back.resize(f.Read(&back[0], 200));
+    EXPECT_EQ(whole, back);
+    f.Flush();
+    EXPECT_EQ(whole, ReadFile(name));
+
+    // Cut to nothing, it is kept in memory again; what the disk still holds is never read.
+    f.SetLength(0);
+    f.SeekToBegin();
+    f.Write("new", 3);
+    f.SeekToBegin();
+    EXPECT_EQ(3u, f.Read(got, sizeof got));
+    EXPECT_EQ("new", std::string(got, 3));
+    EXPECT_EQ(3u, f.GetLength());
+    EXPECT_THROW(f.Seek(-1, CFile::begin), CFileException);
+}
