@@ -226,7 +226,9 @@ void CLxDlg::ShowRunStatus(const CString& text)
 
 void CLxDlg::ProcessFiles(int replace)
 {
-    // Start of the run.
+    // Start of the run. Its patterns are compiled for every file: the profile's "UNIX
+    // RegExp" is read once for all of them.
+    CUnixOperatorsScope unixOperators;
     m_pInputFile = m_pOutputFile = m_pOriginalFile = m_pTempFileA = m_pTempFileB = nullptr;
     m_bReplaceRestInFile = m_bReplaceAllRemaining = 0;
     m_bRunRefused = 0;

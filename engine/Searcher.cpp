@@ -9,9 +9,13 @@ namespace {
 
 inline bool IsAnchor(int op) { return op == '^' || op == '$'; }
 
+// The setting as a CUnixOperatorsScope read it; -1 outside every scope.
+int s_unixOperators = -1;
+
 // "UNIX RegExp" (section "Flags"): operators written after a class or group.
 bool UnixOperatorsWanted()
 {
+    if (s_unixOperators >= 0) return s_unixOperators != 0;
     CWinApp* app = LxGetApp();
     return app && app->GetProfileInt(L"Flags", L"UNIX RegExp", 0) != 0;
 }
@@ -676,3 +680,11 @@ void CUnicodeSearcher::GetReplaceText(CString& out)
 
 template class CPatternSearcherT<CAsciiSearcher, CGrepExpression, CReplaceExpression>;
 template class CPatternSearcherT<CUnicodeSearcher, CUnicodeExpression, CUnicodeReplaceExpression>;
+
+CUnixOperatorsScope::CUnixOperatorsScope() : m_nPrevious(s_unixOperators)
+{
+    s_unixOperators = -1;
+    s_unixOperators = UnixOperatorsWanted() ? 1 : 0;
+}
+
+CUnixOperatorsScope::~CUnixOperatorsScope() { s_unixOperators = m_nPrevious; }

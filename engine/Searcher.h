@@ -156,3 +156,17 @@ public:
 
 extern template class CPatternSearcherT<CAsciiSearcher, CGrepExpression, CReplaceExpression>;
 extern template class CPatternSearcherT<CUnicodeSearcher, CUnicodeExpression, CUnicodeReplaceExpression>;
+
+// The "UNIX RegExp" setting, read from the profile once for as long as the scope lives:
+// a run compiles an item's patterns for every file, and each compile would ask the
+// profile again.
+class CUnixOperatorsScope {
+public:
+    CUnixOperatorsScope();
+    ~CUnixOperatorsScope();
+    CUnixOperatorsScope(const CUnixOperatorsScope&) = delete;
+    CUnixOperatorsScope& operator=(const CUnixOperatorsScope&) = delete;
+
+private:
+    int m_nPrevious;
+};
