@@ -454,6 +454,7 @@ void CLxDlg::ProcessFiles(int replace)
         int loopPasses = 0;
         CArchiveExtractor extractor;
         const bool resetCounters = !m_Options.m_bCountAcrossFiles;
+        CPumpGate showGate(kPumpIntervalMs);
         for (;;) {
             if (archivePhase) {
                 if (!m_bStopped && m_pProgress) m_pProgress->DestroyWindow();
@@ -560,7 +561,10 @@ void CLxDlg::ProcessFiles(int replace)
 
             files.m_Files.GetNext(m_strCurrentFile);
             m_ResultsList.m_strPendingFile = m_strCurrentFile;
-            if (!m_bStopped && m_pProgress) {
+            // The file's name and the count go to the window on the pump's clock, not for
+            // every file: each is a call to the window system.
+            const bool showFile = !m_bBatch && showGate.Due(::GetTickCount64());
+            if (!m_bStopped && m_pProgress && showFile) {
                 m_pProgress->m_strText = m_strCurrentFile;
                 m_pProgress->UpdateData(FALSE);
             }
@@ -581,7 +585,7 @@ void CLxDlg::ProcessFiles(int replace)
                 }
             }
 
-            if (!m_bBatch) {
+            if (showFile) {
                 if (archivePhase)
                     ShowRunStatus(FormatProgressStatus(
                         IDS_PROCESSING_ZIP_FILES, archiveCount - archiveNumber + 1,
@@ -608,7 +612,7 @@ void CLxDlg::ProcessFiles(int replace)
             for (int k = 0; k < itemCount;) {
                 CSearchItem* scriptItem = nullptr;
                 if (scriptItems) {
-                    if (!m_bBatch)
+                    if (showFile)
                         ShowRunStatus(FormatProgressStatus(
                             IDS_FILES_TO_PROCESS, fileCount - i,
                             (int)(((int64_t)k + (int64_t)itemCount * i) * 100 /

@@ -98,8 +98,10 @@ BOOL CProgressDlg::OnInitDialog()
 void CProgressDlg::Advance(int64_t amount)
 {
     m_nDone += amount;
-    m_nPosition = ProgressPosition(m_nDone, m_nTotal);
-    if (m_ctlProgress.m_hWnd) m_ctlProgress.SendMessage(PBM_SETPOS, (WPARAM)m_nPosition);
+    const int position = ProgressPosition(m_nDone, m_nTotal);
+    // The bar is told only when it moves: a run advances it for every buffer.
+    if (position != m_nPosition && m_ctlProgress.m_hWnd) m_ctlProgress.SendMessage(PBM_SETPOS, (WPARAM)position);
+    m_nPosition = position;
     // May end with this object deleted (Cancel): nothing of it is touched afterwards.
     PumpMessages();
 }

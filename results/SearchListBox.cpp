@@ -379,9 +379,17 @@ void CSearchListBox::SetHitItemHeight(int spacing)
         m_nLeftMargin = 0;
         return;
     }
+    // A run sets the height before every file: measured again only when the spacing, the
+    // font or the tree mode has changed since the last time (each step is a call to the
+    // window system).
+    HGDIOBJ font = (HGDIOBJ)SendMessage(WM_GETFONT);
+    if (m_bHeightMeasured && spacing == m_nMeasuredSpacing && font == m_hMeasuredFont &&
+        m_bTreeMode == m_bMeasuredTreeMode) {
+        m_nLeftMargin = m_nMeasuredMargin;
+        return;
+    }
     HDC dc = ::GetDC(m_hWnd);
     if (!dc) return;
-    HGDIOBJ font = (HGDIOBJ)SendMessage(WM_GETFONT);
     HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
     TEXTMETRICW tm;
     BOOL ok = ::GetTextMetricsW(dc, &tm);
@@ -391,4 +399,9 @@ void CSearchListBox::SetHitItemHeight(int spacing)
     int line = tm.tmHeight + tm.tmExternalLeading + 2;
     SendMessage(LB_SETITEMHEIGHT, 0, MAKELPARAM(line + 2 * (spacing ? 1 : 0), 0));
     m_nLeftMargin = m_bTreeMode ? line : 0;
+    m_bHeightMeasured = true;
+    m_nMeasuredSpacing = spacing;
+    m_hMeasuredFont = font;
+    m_bMeasuredTreeMode = m_bTreeMode;
+    m_nMeasuredMargin = m_nLeftMargin;
 }

@@ -106,6 +106,12 @@ public:
     // Tree groups, one entry per control item in tree mode (null: the line holds none).
     CPtrArray m_Groups;
     int m_nHitSpacing = 0;
+    // What SetHitItemHeight last measured the line for.
+    bool m_bHeightMeasured = false;
+    int m_nMeasuredSpacing = 0;
+    void* m_hMeasuredFont = nullptr;
+    int m_bMeasuredTreeMode = 0;
+    int m_nMeasuredMargin = 0;
     int m_bStartCollapsed = 0;
     // Lines go to the window; cleared for windowless runs and when the control refuses
     // a line.
