@@ -173,6 +173,7 @@ CLxDlg::CLxDlg(CWnd* parent) : CKSDialog(IDD_LX_DIALOG, parent)
 
 void CLxDlg::ReadProfile()
 {
+    CProfileReadScope bulk;
     CWinApp* app = LxGetApp();
     if (!app) return;
     auto readInt = [app](const wchar_t* section, const wchar_t* name, int def) {

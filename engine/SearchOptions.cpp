@@ -384,6 +384,7 @@ int CSearchOptions::ClampMaxDisplayChars(int value)
 
 bool CSearchOptions::LoadFromProfile()
 {
+    CProfileReadScope bulk;
     m_Corrections.RemoveAll();
     m_bSearchSubdirs = ProfileInt(kFlags, L"Search_subdir", m_bSearchSubdirs);
     m_nPromptMode = ProfileInt(kFlags, L"Prompt_flag", m_nPromptMode);

@@ -74,13 +74,56 @@ HKEY CWinApp::GetSectionKey(const wchar_t* section, bool forWriting) const
     return rc == ERROR_SUCCESS ? key : nullptr;
 }
 
+HKEY CWinApp::OpenReadKey(const wchar_t* section, bool& cached) const
+{
+    cached = m_nReadScopes > 0;
+    if (!cached) return GetSectionKey(section, false);
+    const std::wstring name = section ? section : L"";
+    for (const auto& known : m_ReadKeys)
+        if (known.first == name) return known.second;
+    HKEY key = GetSectionKey(section, false);
+    m_ReadKeys.emplace_back(name, key);
+    return key;
+}
+
+void CWinApp::DropReadKey(const wchar_t* section) const
+{
+    const std::wstring name = section ? section : L"";
+    for (size_t i = 0; i < m_ReadKeys.size(); ++i) {
+        if (m_ReadKeys[i].first != name) continue;
+        if (m_ReadKeys[i].second) RegCloseKey(m_ReadKeys[i].second);
+        m_ReadKeys.erase(m_ReadKeys.begin() + (ptrdiff_t)i);
+        return;
+    }
+}
+
+void CWinApp::EndProfileReads() const
+{
+    if (m_nReadScopes > 0 && --m_nReadScopes == 0) {
+        for (const auto& known : m_ReadKeys)
+            if (known.second) RegCloseKey(known.second);
+        m_ReadKeys.clear();
+    }
+}
+
+CProfileReadScope::CProfileReadScope() : m_pApp(LxGetApp())
+{
+    if (m_pApp) m_pApp->BeginProfileReads();
+}
+
+CProfileReadScope::~CProfileReadScope()
+{
+    if (m_pApp) m_pApp->EndProfileReads();
+}
+
 unsigned int CWinApp::GetProfileInt(const wchar_t* section, const wchar_t* entry, int defaultValue) const
 {
-    HKEY key = GetSectionKey(section, false);
+    bool cached = false;
+    HKEY key = OpenReadKey(section, cached);
     if (!key) return (unsigned int)defaultValue;
     DWORD type = 0, value = 0, size = sizeof value;
     LONG rc = RegQueryValueExW(key, entry, nullptr, &type, (LPBYTE)&value, &size);
-    RegCloseKey(key);
+    if (!cached) RegCloseKey(key);
     if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
         return (unsigned int)defaultValue;
     return value;
@@ -88,6 +131,7 @@ unsigned int CWinApp::GetProfileInt(const wchar_t* section, const wchar_t* entry
 
 bool CWinApp::WriteProfileInt(const wchar_t* section, const wchar_t* entry, int value)
 {
+    DropReadKey(section);
     HKEY key = GetSectionKey(section, true);
     if (!key) return false;
     DWORD v = (DWORD)value;
@@ -98,19 +142,22 @@ bool CWinApp::WriteProfileInt(const wchar_t* section, const wchar_t* entry, int 
 
 CString CWinApp::GetProfileString(const wchar_t* section, const wchar_t* entry, const wchar_t* defaultValue) const
 {
-    HKEY key = GetSectionKey(section, false);
+    bool cached = false;
+    HKEY key = OpenReadKey(section, cached);
     if (!key) return CString(defaultValue);
-    DWORD type = 0, size = 0;
-    LONG rc = RegQueryValueExW(key, entry, nullptr, &type, nullptr, &size);
-    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
-        RegCloseKey(key);
-        return CString(defaultValue);
+    // Most values fit a small buffer: one question, not one for the size and one for the
+    // text.
+    std::wstring buf(260, L'\0');
+    DWORD type = 0, size = (DWORD)(buf.size() * sizeof(wchar_t));
+    LONG rc = RegQueryValueExW(key, entry, nullptr, &type, (LPBYTE)&buf[0], &size);
+    if (rc == ERROR_MORE_DATA && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        buf.assign(size / sizeof(wchar_t) + 1, L'\0');
+        size = (DWORD)(buf.size() * sizeof(wchar_t));
+        rc = RegQueryValueExW(key, entry, nullptr, &type, (LPBYTE)&buf[0], &size);
     }
-    std::wstring buf(size / sizeof(wchar_t) + 1, L'\0');
-    size = (DWORD)(buf.size() * sizeof(wchar_t));
-    rc = RegQueryValueExW(key, entry, nullptr, &type, (LPBYTE)&buf[0], &size);
-    RegCloseKey(key);
-    if (rc != ERROR_SUCCESS) return CString(defaultValue);
+    if (!cached) RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return CString(defaultValue);
+    if (size > buf.size() * sizeof(wchar_t)) size = (DWORD)(buf.size() * sizeof(wchar_t));
     size_t n = size / sizeof(wchar_t);
     while (n > 0 && buf[n - 1] == L'\0') --n;
     buf.resize(n);
@@ -121,6 +168,7 @@ bool CWinApp::WriteProfileString(const wchar_t* section, const wchar_t* entry, c
 {
     if (!value)
         return DeleteProfileValue(section, entry);
+    DropReadKey(section);
     HKEY key = GetSectionKey(section, true);
     if (!key) return false;
     std::wstring v(value);
@@ -133,17 +181,18 @@ bool CWinApp::WriteProfileString(const wchar_t* section, const wchar_t* entry, c
 bool CWinApp::GetProfileBinary(const wchar_t* section, const wchar_t* entry, std::vector<unsigned char>& data) const
 {
     data.clear();
-    HKEY key = GetSectionKey(section, false);
+    bool cached = false;
+    HKEY key = OpenReadKey(section, cached);
     if (!key) return false;
     DWORD type = 0, size = 0;
     LONG rc = RegQueryValueExW(key, entry, nullptr, &type, nullptr, &size);
     if (rc != ERROR_SUCCESS || type != REG_BINARY) {
-        RegCloseKey(key);
+        if (!cached) RegCloseKey(key);
         return false;
     }
     data.resize(size);
     rc = RegQueryValueExW(key, entry, nullptr, &type, size ? data.data() : nullptr, &size);
-    RegCloseKey(key);
+    if (!cached) RegCloseKey(key);
     if (rc != ERROR_SUCCESS) { data.clear(); return false; }
     data.resize(size);
     return true;
@@ -151,6 +200,7 @@ bool CWinApp::GetProfileBinary(const wchar_t* section, const wchar_t* entry, std
 
 bool CWinApp::WriteProfileBinary(const wchar_t* section, const wchar_t* entry, const void* data, unsigned int size)
 {
+    DropReadKey(section);
     HKEY key = GetSectionKey(section, true);
     if (!key) return false;
     LONG rc = RegSetValueExW(key, entry, 0, REG_BINARY, (const BYTE*)data, size);
@@ -160,6 +210,7 @@ bool CWinApp::WriteProfileBinary(const wchar_t* section, const wchar_t* entry, c
 
 bool CWinApp::DeleteProfileValue(const wchar_t* section, const wchar_t* entry)
 {
+    DropReadKey(section);
     if (!entry) {
         CString path = GetRegistryBase() + L"\\" + section;
         return RegDeleteTreeW(HKEY_CURRENT_USER, path) == ERROR_SUCCESS;

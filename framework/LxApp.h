@@ -5,6 +5,8 @@
 #pragma once
 #include "LxString.h"
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 typedef struct HINSTANCE__* HINSTANCE;
@@ -39,6 +41,10 @@ public:
     bool WriteProfileBinary(const wchar_t* section, const wchar_t* entry, const void* data, unsigned int size);
     // Removes one value (entry given) or the whole section (entry null).
     bool DeleteProfileValue(const wchar_t* section, const wchar_t* entry);
+    // While a CProfileReadScope lives, section keys opened for reading stay open and are
+    // used again (a missing section is remembered as missing).
+    void BeginProfileReads() const { ++m_nReadScopes; }
+    void EndProfileReads() const;
 
     // One message taken and dispatched; false when the quit message arrived.
     virtual bool PumpMessage();
@@ -59,9 +65,31 @@ public:
     int m_nExitCode = 0;
 
 private:
+    // A section key for reading: the scope's own when reads are scoped (cached is then
+    // true and the key must not be closed).
+    HKEY OpenReadKey(const wchar_t* section, bool& cached) const;
+    // The scope forgets what it knows of a section that was written or removed.
+    void DropReadKey(const wchar_t* section) const;
+    mutable int m_nReadScopes = 0;
+    mutable std::vector<std::pair<std::wstring, HKEY>> m_ReadKeys;
     int m_nWaitCursorCount = 0;
     void* m_hPrevCursor = nullptr;
 };
+
+// A bulk read of the profile: each value is one question to the registry, not an open,
+// a question and a close (each a round trip to the Wine server). Writes and removals
+// through the application drop what the scope knows of their section.
+class CProfileReadScope {
+public:
+    CProfileReadScope();
+    ~CProfileReadScope();
+    CProfileReadScope(const CProfileReadScope&) = delete;
+    CProfileReadScope& operator=(const CProfileReadScope&) = delete;
+
+private:
+    const CWinApp* m_pApp;
+};
+
 
 // A modeless dialog of the program carries this window property: the program's message
 // loops give it the dialog keys (Tab, Enter, Esc, mnemonics) a modal run gives its dialog.

@@ -59,6 +59,39 @@ TEST(Profile, RoundTripsThroughTheRegistry)
     EXPECT_EQ(3u, app->GetProfileInt(sec, L"Max Reg Expr", 3));
 }
 
+// Inside a bulk read the answers are those without it: a section missing at first and
+// written later, a long text, a value changed and a section removed in the middle.
+TEST(Profile, ABulkReadAnswersAsSingleReadsDo)
+{
+    CWinApp* app = LxGetApp();
+    ASSERT_NE(nullptr, app);
+    const wchar_t* sec = L"FrameworkBulkTest";
+    app->DeleteProfileValue(sec, nullptr);
+    const CString longText(L'x', 1000);
+    {
+        CProfileReadScope bulk;
+        EXPECT_EQ(5u, app->GetProfileInt(sec, L"Count", 5));
+        EXPECT_TRUE(app->WriteProfileInt(sec, L"Count", 6));
+        EXPECT_EQ(6u, app->GetProfileInt(sec, L"Count", 5));
+        EXPECT_TRUE(app->WriteProfileString(sec, L"Text", longText));
+        EXPECT_EQ(longText, app->GetProfileString(sec, L"Text", L""));
+        EXPECT_TRUE(app->WriteProfileString(sec, L"Short", L"ab"));
+        EXPECT_STREQ(L"ab", app->GetProfileString(sec, L"Short", L""));
+        // Changed behind the application's back: the open key sees the new value.
+        HKEY key;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, app->GetRegistryBase() + L"\\" + sec, 0,
+                                               KEY_WRITE, &key));
+        const DWORD seven = 7;
+        RegSetValueExW(key, L"Count", 0, REG_DWORD, (const BYTE*)&seven, sizeof seven);
+        RegCloseKey(key);
+        EXPECT_EQ(7u, app->GetProfileInt(sec, L"Count", 5));
+        app->DeleteProfileValue(sec, nullptr);
+        EXPECT_EQ(5u, app->GetProfileInt(sec, L"Count", 5));
+        EXPECT_STREQ(L"none", app->GetProfileString(sec, L"Text", L"none"));
+    }
+    EXPECT_EQ(5u, app->GetProfileInt(sec, L"Count", 5));
+}
+
 TEST(CFile, ErrorsCarryTheFileName)
 {
     LxTest::TempFolder tmp;
