@@ -11,7 +11,10 @@
 #   --lx LABEL=EXE another lx64.exe to measure in the same run (an older build, say);
 #                  without any, $LX_BUILD/lx64.exe is measured as "lx64"
 #   --pinned-only  skip the free lx64 runs (the free tree search takes minutes)
-#   --jobs LIST    comma-separated subset of: tree,file,led,nocase,dense,replace
+#   --jobs LIST    comma-separated subset of: tree,file,led,nocase,dense,replace,floor
+#                  (floor: bench_floor, pinned, on the tree and on a copy of the replace
+#                  subtree: what the platform itself costs for the walk, the opens and
+#                  reads, and the write-back of every file, with none of lx64's work)
 #   --cpu N        the CPU that lx64 and its wineserver share in the pinned runs
 #                  (default: the last one)
 #   --runs N       runs per figure, the best one is shown (default 3; the free tree
@@ -32,7 +35,7 @@ lx_labels=()
 declare -A LX
 
 pinned_only=0
-jobs="tree,file,led,nocase,dense,replace"
+jobs="tree,file,led,nocase,dense,replace,floor"
 cpu=$(( $(nproc) - 1 ))
 runs=3
 mode=table
@@ -255,6 +258,25 @@ lx_jobs() {  # label, phase (free or pinned)
   fi
 }
 
+# The platform's own cost (bench_floor, pinned like the pinned lx64 runs): seconds of
+# its "walk and read together" line on the tree and of its first write-back line on a
+# fresh copy of the replace subtree.
+floor_run() {  # mode, folder
+  restart_server pinned
+  taskset -c "$cpu" wine "$LX_BUILD/bench/bench_floor.exe" "$1" "$(winpath "$2")" 2>/dev/null | tr -d '\r' >"$out/floor-$1.txt" || true
+  restart_server free
+}
+if want floor; then
+  [ -f "$LX_BUILD/bench/bench_floor.exe" ] || { echo "no bench_floor.exe: build first" >&2; exit 1; }
+  floor_run read "$tree"
+  floor_run read "$tree"
+  R[floor-read]=$(awk '/^walk and read together/{print $(NF-3)}' "$out/floor-read.txt")
+  rm -rf "$data/replace-floor"
+  cp -a "$sub_src" "$data/replace-floor"
+  floor_run write "$data/replace-floor"
+  R[floor-write]=$(awk '/^staging, flush, ReplaceFileW/{print $(NF-3)}' "$out/floor-write.txt")
+fi
+
 files_in_tree=$(find "$tree" -type f \( -name '*.c' -o -name '*.h' \) | wc -l)
 files_in_sub=$(find "$sub_src" -type f \( -name '*.c' -o -name '*.h' \) | wc -l)
 big_size=$(stat -c %s "$big")
@@ -340,11 +362,15 @@ row() {  # key, label
   want nocase && row nocase "one file: pm_resume, case ignored"
   want dense && row dense "one file: ';' (nearly every line; -c)"
   want replace && row replace "replace static by STATIC, $subtree_rel ($files_in_sub files)"
+  if want floor; then
+    echo "platform floor (bench_floor, pinned): walk, open, read, close every file of the tree|$(fmt "${R[floor-read]:-}")"
+    echo "platform floor (bench_floor, pinned): staging, flush, ReplaceFileW for every file of $subtree_rel|$(fmt "${R[floor-write]:-}")"
+  fi
 } >"$out/table.txt"
 echo
 # Markdown, columns padded for reading in a terminal too.
 awk -F'|' '
-  { for (i = 1; i <= NF; ++i) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } n = NF; rows = NR }
+  { for (i = 1; i <= NF; ++i) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } if (NF > n) n = NF; rows = NR }
   END {
     for (r = 1; r <= rows; ++r) {
       line = "|"
