@@ -154,7 +154,16 @@ void CLxDlg::ListFiles()
             m_pProgress = new CProgressDlg(&m_pProgress, 1000, &m_bStopped, 0, this);
             m_pProgress->ShowWindow(SW_SHOW);
         }
+        // The archives are taken by the same walk: the folders are read once.
+        CFileListBuilder archives(&m_bStopped);
+        const bool listArchives = m_bSearchZips && !m_bPathsFromScript;
+        if (listArchives) {
+            archives.m_nSortKind = m_Options.m_nSortKind;
+            archives.m_bSortAscending = m_Options.m_bSortAscending;
+            files.SetArchiveList(&archives, m_Options.m_strZipMask);
+        }
         if (pathsExist) BuildRunFileList(files, &m_stResultsLabel);
+        files.SetArchiveList(nullptr, CString());
         // Closing the window is the listing's own doing; a Cancel pressed in it stays a
         // stop (the walk ended on it, and the listing must not run on).
         if (m_pProgress) m_pProgress->DestroyWindow();
@@ -230,15 +239,10 @@ void CLxDlg::ListFiles()
                     }
                 }
 
-                if (!m_bStopped && m_bSearchZips && !m_bPathsFromScript) {
+                if (!m_bStopped && listArchives) {
                     status = StatusText(IDS_PROCESSING_ZIP_FILES,
                                         L"Processing ZIP files, <NUMFILES> files left (<PCTDONE>% done)", 0, 0);
                     if (!m_bBatch && m_stResultsLabel.m_hWnd) m_stResultsLabel.SetWindowText(status);
-                    CFileListBuilder archives(&m_bStopped);
-                    archives.m_nSortKind = m_Options.m_nSortKind;
-                    archives.m_bSortAscending = m_Options.m_bSortAscending;
-                    archives.BuildFileList(m_strPath, m_Options.m_strZipMask, m_Options.m_bSearchSubdirs, nullptr,
-                                           nullptr);
                     const int64_t archiveCount = archives.m_Files.m_nEntries;
                     const CString memberMasks = m_strZipFileMask.IsEmpty() ? m_strMask : m_strZipFileMask;
                     CString unzipFolder = g_pUnzipDir ? *g_pUnzipDir : m_Options.m_strUnzipDir;
