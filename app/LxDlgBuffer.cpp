@@ -258,10 +258,10 @@ int CLxDlg::HandleOccurrence(CFile* report, unsigned char* start, int n, unsigne
         int64_t number = 0;
         FormatHitLine(line, (const char*)start, (const char*)occ, n, &number);
         if (mode == TE_BINARY) {
-            full = m_ResultsList.FormatBinaryPrefix(number);
+            m_ResultsList.FormatBinaryPrefix(number, full);
             hit.m_nFileOffset = number;
         } else {
-            full = m_ResultsList.FormatLinePrefix(number);
+            m_ResultsList.FormatLinePrefix(number, full);
             hit.m_nLineNumber = number;
         }
         full += line;

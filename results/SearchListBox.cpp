@@ -69,17 +69,33 @@ void CSearchListBox::SetFormats(const CString& beforeHit, const CString& afterHi
 CString CSearchListBox::FormatLinePrefix(int64_t lineNumber) const
 {
     CString out;
-    if (!CSearchOptions::FormatPrefix(m_strLinePrefix, lineNumber, out))
-        CSearchOptions::FormatPrefix(CSearchOptions::DefaultLinePrefix(), lineNumber, out);
+    FormatLinePrefix(lineNumber, out);
     return out;
 }
 
 CString CSearchListBox::FormatBinaryPrefix(int64_t offset) const
 {
     CString out;
-    if (!CSearchOptions::FormatPrefix(m_strBinaryPrefix, offset, out))
-        CSearchOptions::FormatPrefix(CSearchOptions::DefaultBinaryPrefix(), offset, out);
+    FormatBinaryPrefix(offset, out);
     return out;
+}
+
+void CSearchListBox::FormatLinePrefix(int64_t lineNumber, CString& out) const
+{
+    if (!m_LineFormat.IsReady() || m_strLineFormatFor != m_strLinePrefix) {
+        if (!m_LineFormat.Prepare(m_strLinePrefix)) m_LineFormat.Prepare(CSearchOptions::DefaultLinePrefix());
+        m_strLineFormatFor = m_strLinePrefix;
+    }
+    m_LineFormat.Format(lineNumber, out);
+}
+
+void CSearchListBox::FormatBinaryPrefix(int64_t offset, CString& out) const
+{
+    if (!m_BinaryFormat.IsReady() || m_strBinaryFormatFor != m_strBinaryPrefix) {
+        if (!m_BinaryFormat.Prepare(m_strBinaryPrefix)) m_BinaryFormat.Prepare(CSearchOptions::DefaultBinaryPrefix());
+        m_strBinaryFormatFor = m_strBinaryPrefix;
+    }
+    m_BinaryFormat.Format(offset, out);
 }
 
 // ---------------------------------------------------------------------------------------

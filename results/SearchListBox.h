@@ -4,6 +4,7 @@
 // and at the end of the file flushes the header, the date/size line, the hit lines and
 // its message lines, in that order, to the window and to the report file.
 #pragma once
+#include "engine/PrefixFormat.h"
 #include "engine/HitItemHeightSink.h"
 #include "results/HorizScrListBox.h"
 #include "results/CachedHit.h"
@@ -38,6 +39,9 @@ public:
     // A format that is not one safe integer conversion gives the built-in prefix.
     CString FormatLinePrefix(int64_t lineNumber) const;
     CString FormatBinaryPrefix(int64_t offset) const;
+    // The same into out, with the format parsed once for all the run's lines.
+    void FormatLinePrefix(int64_t lineNumber, CString& out) const;
+    void FormatBinaryPrefix(int64_t offset, CString& out) const;
 
     // One hit of the current file. With merge, a text hit on the line of the last
     // pending record joins that record (its markers only while its column is below
@@ -124,6 +128,10 @@ public:
     CString m_strPendingFile;
     CString m_strHeaderInfo;
     CString m_strLinePrefix;
+    // The prefix formats as parsed, and the texts they were parsed for (an unsafe text
+    // is given the default's format).
+    mutable CPrefixFormat m_LineFormat, m_BinaryFormat;
+    mutable CString m_strLineFormatFor, m_strBinaryFormatFor;
     CString m_strBinaryPrefix;
     int m_bHtmlOutput = 0;
     // Records of the visible lines, index for index with the control's items.
