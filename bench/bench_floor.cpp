@@ -13,6 +13,7 @@
 //                              rename (MoveFileExW), to show what each step costs.
 // Prints seconds and microseconds per file for each step.
 #include <windows.h>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,10 +22,7 @@ namespace {
 
 double Seconds()
 {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart / (double)freq.QuadPart;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 bool Taken(const wchar_t* name)
