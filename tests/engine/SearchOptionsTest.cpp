@@ -3,6 +3,7 @@
 #include "engine/EngineGlobals.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <memory>
 #include <windows.h>
 #include <cstdint>
 #include <cstring>
@@ -133,7 +134,7 @@ void DeleteOptionValues()
 
 DWORD RawValue(const wchar_t* section, const wchar_t* entry, std::vector<unsigned char>& data)
 {
-    CString path = CString(L"Software\\Kestrand Software Inc.\\LX32\\") + section;
+    CString path = LxGetApp()->GetRegistryBase() + L"\\" + section;
     HKEY key;
     data.clear();
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return REG_NONE;
@@ -150,8 +151,19 @@ DWORD RawValue(const wchar_t* section, const wchar_t* entry, std::vector<unsigne
 
 class OptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override { LxTest::MessageBoxes().Clear(); }
-    void TearDown() override { LxTest::MessageBoxes().Clear(); }
+    // Each test reads and writes a profile of its own: tests run side by side, and the
+    // program's profile is the other programs' too.
+    void SetUp() override
+    {
+        m_profile.reset(new LxTest::OwnProfile(L"options"));
+        LxTest::MessageBoxes().Clear();
+    }
+    void TearDown() override
+    {
+        LxTest::MessageBoxes().Clear();
+        m_profile.reset();
+    }
+    std::unique_ptr<LxTest::OwnProfile> m_profile;
     static std::vector<CString> Messages()
     {
         std::vector<CString> m;
