@@ -8,17 +8,15 @@
 
 class CPrefixFormat {
 public:
-    // False when format is not a prefix format CSearchOptions::IsSafePrefixFormat takes.
+    // False when format is no safe prefix: exactly one integer conversion (d, i, u, x, X,
+    // o; widths and precisions of two digits at most), no other conversion.
     bool Prepare(const wchar_t* format);
-    // Prepared for this text already.
-    bool IsFor(const CString& format) const { return m_bReady && m_strFormat == format; }
     bool IsReady() const { return m_bReady; }
     // out: the prefix for value, as the C library's formatting of the format gives it.
     void Format(int64_t value, CString& out) const;
 
 private:
     bool m_bReady = false;
-    CString m_strFormat;
     CString m_strBefore, m_strAfter;   // the text around the conversion, "%%" as "%"
     CString m_strWide;                 // the format with its conversion widened to 64 bits
     bool m_bPlain = false;

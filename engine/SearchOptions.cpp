@@ -1,4 +1,5 @@
 #include "engine/SearchOptions.h"
+#include "engine/PrefixFormat.h"
 #include "engine/TextHelpers.h"
 #include "engine/DateFields.h"
 #include "framework/LxApp.h"
@@ -165,52 +166,6 @@ const wchar_t* SkipLineEnd(const wchar_t* p)
     return p;
 }
 
-// ---- hit-line prefixes ----
-
-struct PrefixConversion {
-    int start = -1;      // index of the '%'
-    int sizeStart = -1;  // where the size letters (l, ll, I64, h) stand
-    int sizeEnd = -1;
-    int count = 0;       // integer conversions seen
-};
-
-// Scans a printf format for the one integer conversion a prefix may hold.
-bool ScanPrefixFormat(const wchar_t* f, PrefixConversion& conv)
-{
-    if (!f) return false;
-    int i = 0;
-    while (f[i]) {
-        if (f[i] != L'%') { ++i; continue; }
-        if (f[i + 1] == L'%') { i += 2; continue; }
-        int start = i++;
-        while (f[i] == L'-' || f[i] == L'+' || f[i] == L' ' || f[i] == L'#' || f[i] == L'0') ++i;
-        // Widths and precisions of more than two digits would only make huge lines.
-        int digits = 0;
-        while (f[i] >= L'0' && f[i] <= L'9') { ++i; if (++digits > 2) return false; }
-        if (f[i] == L'.') {
-            ++i;
-            digits = 0;
-            while (f[i] >= L'0' && f[i] <= L'9') { ++i; if (++digits > 2) return false; }
-        }
-        int sizeStart = i;
-        if (f[i] == L'l') { ++i; if (f[i] == L'l') ++i; }
-        else if (f[i] == L'h') ++i;
-        else if (f[i] == L'I' && f[i + 1] == L'6' && f[i + 2] == L'4') i += 3;
-        int sizeEnd = i;
-        switch (f[i]) {
-        case L'd': case L'i': case L'u': case L'x': case L'X': case L'o':
-            break;
-        default:
-            return false;   // %s, %n, %p, %c, '*' widths and every other form
-        }
-        ++i;
-        if (++conv.count > 1) return false;
-        conv.start = start;
-        conv.sizeStart = sizeStart;
-        conv.sizeEnd = sizeEnd;
-    }
-    return conv.count == 1;
-}
 
 CString SafeDefault(unsigned int id, const wchar_t* english)
 {
@@ -655,20 +610,18 @@ bool CSearchOptions::ParseText(const wchar_t* text)
 
 bool CSearchOptions::IsSafePrefixFormat(const wchar_t* format)
 {
-    PrefixConversion conv;
-    return ScanPrefixFormat(format, conv);
+    CPrefixFormat prefix;
+    return prefix.Prepare(format);
 }
 
 bool CSearchOptions::FormatPrefix(const wchar_t* format, int64_t value, CString& out)
 {
-    out.Empty();
-    PrefixConversion conv;
-    if (!ScanPrefixFormat(format, conv)) return false;
-    // long is 32 bits here: widen the conversion so that large files print whole.
-    CString wide(format, conv.sizeStart);
-    wide += L"I64";
-    wide += format + conv.sizeEnd;
-    out.Format(wide, value);
+    CPrefixFormat prefix;
+    if (!prefix.Prepare(format)) {
+        out.Empty();
+        return false;
+    }
+    prefix.Format(value, out);
     return true;
 }
 

@@ -4,6 +4,29 @@
 #include "engine/SearchOptions.h"
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cwchar>
+
+namespace {
+
+// The format with its conversion's size letters (l, ll, h, I64) made I64.
+CString Widened(const wchar_t* f)
+{
+    CString out;
+    for (int i = 0; f[i]; ++i) {
+        out += f[i];
+        if (f[i] != L'%') continue;
+        if (f[i + 1] == L'%') {
+            out += f[++i];
+            continue;
+        }
+        while (f[i + 1] && wcschr(L"-+ #0123456789.", f[i + 1])) out += f[++i];
+        while (f[i + 1] == L'l' || f[i + 1] == L'h' || f[i + 1] == L'I' || f[i + 1] == L'6' || f[i + 1] == L'4') ++i;
+        out += L"I64";
+    }
+    return out;
+}
+
+}  // namespace
 
 TEST(PrefixFormat, WritesWhatTheLibraryWrites)
 {
@@ -16,7 +39,7 @@ TEST(PrefixFormat, WritesWhatTheLibraryWrites)
         ASSERT_TRUE(format.Prepare(f)) << CString(f).GetString();
         for (int64_t v : values) {
             CString want, got(L"old");
-            ASSERT_TRUE(CSearchOptions::FormatPrefix(f, v, want));
+            want.Format(Widened(f), (long long)v);
             format.Format(v, got);
             EXPECT_EQ(want, got) << CString(f).GetString() << " " << v;
         }
