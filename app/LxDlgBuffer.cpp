@@ -450,7 +450,7 @@ int CLxDlg::SearchBuffer(CFile* report, int n, char* data, int* replacements)
         if (length > 0) {
             const bool ignoreCase = !m_Item.m_bMatchCase;
             const bool wholeWord = m_Item.m_bWholeWord != 0;
-            if (!m_LiteralScan.IsFor(search, !ignoreCase, mode)) m_LiteralScan.Prepare(search, !ignoreCase, mode);
+            m_LiteralScan.Prepare(search, !ignoreCase, mode);
             const int context = wholeWord ? 4 : 0;   // the bytes of a character on each side
             const int lastStart = n - length;        // the last place the literal fits
             while (end - w >= keep) {

@@ -11,13 +11,9 @@
 class CLiteralScan {
 public:
     // For the narrowed search bytes in the file's TextEncoding; with matchCase false the
-    // comparison ignores case. The item's bytes are copied.
+    // comparison ignores case. The item's bytes are copied; asked again with the same
+    // values for an encoding, it only takes what it made then.
     void Prepare(const CByteString& search, bool matchCase, int encoding);
-    // Prepared for these values already.
-    bool IsFor(const CByteString& search, bool matchCase, int encoding) const
-    {
-        return m_pUse && m_nEncoding == encoding && m_pUse->matchCase == matchCase && m_pUse->search == search;
-    }
 
     // The first place in [from, lastStart] (byte offsets in data, whose n bytes may be
     // read) where the search bytes compare equal; lastStart + 1 when there is none.
