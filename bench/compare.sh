@@ -211,7 +211,8 @@ best_of() {
   "$@" >/dev/null 2>&1 || true
   for ((r = 0; r < n; ++r)); do
     /usr/bin/time -f '%e %M' -o "$out/time.txt" "$@" >/dev/null 2>&1 || true
-    read -r t m <"$out/time.txt" || true
+    # A run that failed (or was ended) has GNU time's note of its status above the figures.
+    read -r t m < <(tail -n 1 "$out/time.txt") || true
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$t; mem=$m; fi
   done
   echo "$best $mem"
@@ -224,7 +225,7 @@ best_of_tool() {
 # Once, without a warm-up (for the runs that take minutes).
 once() {
   /usr/bin/time -f '%e %M' -o "$out/time.txt" "$@" >/dev/null 2>&1 || true
-  cat "$out/time.txt"
+  tail -n 1 "$out/time.txt"
 }
 # Output goes to files: GNU grep and ripgrep stop at the first hit when they write to
 # /dev/null.

@@ -53,7 +53,8 @@ run() {  # exe, file -> "seconds peak_kB hits"
     </dev/null >/dev/null 2>&1 || true
   local hits
   hits=$(grep -a -o 'found [0-9]* occurrences' "$report" 2>/dev/null | grep -o '[0-9]*' || echo "?")
-  echo "$(cat "$data/time.txt") $hits"
+  # (a failed run has GNU time's note of its status above the figures)
+  echo "$(tail -n 1 "$data/time.txt") $hits"
 }
 
 files=(dense-1m.txt "dense-${millions}m.txt" "sparse-${millions}m.txt")

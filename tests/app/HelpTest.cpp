@@ -1,6 +1,6 @@
 // The help file as the program opens it: the message box's Help button, shown only
 // where a topic exists, and the contexts of the built lx.chm in the system's viewer.
-// (The built program opening its help: tests/program/ProgramHelpTest.cpp.)
+// (The built program opening its help: tests/programui/ProgramHelpTest.cpp.)
 #include "AppTestPaths.h"
 #include "DialogDriver.h"
 #include "TestSupport.h"

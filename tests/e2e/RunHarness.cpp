@@ -57,14 +57,7 @@ std::wstring WinePath(const char* unixPath)
     return path;
 }
 
-std::wstring ProgramPath()
-{
-    std::wstring path = Widen(LX_PROGRAM);
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
+std::wstring ProgramPath() { return WinePath(LX_PROGRAM); }
 
 // The test's environment with the given values in place of its own.
 std::vector<wchar_t> EnvironmentBlock(const Environment& environment)
@@ -313,29 +306,6 @@ void SetProfileText(const wchar_t* section, const wchar_t* name, const std::wstr
     if (!key) return;
     ::RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)((value.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(key);
-}
-
-DWORD GetProfileInt(const wchar_t* section, const wchar_t* name, DWORD fallback)
-{
-    HKEY key = OpenSection(section);
-    if (!key) return fallback;
-    DWORD value = fallback, size = sizeof value, type = 0;
-    if (::RegQueryValueExW(key, name, nullptr, &type, (BYTE*)&value, &size) != ERROR_SUCCESS || type != REG_DWORD)
-        value = fallback;
-    ::RegCloseKey(key);
-    return value;
-}
-
-std::wstring GetProfileText(const wchar_t* section, const wchar_t* name)
-{
-    HKEY key = OpenSection(section);
-    if (!key) return std::wstring();
-    wchar_t value[1024] = {};
-    DWORD size = sizeof value - sizeof(wchar_t), type = 0;
-    if (::RegQueryValueExW(key, name, nullptr, &type, (BYTE*)value, &size) != ERROR_SUCCESS || type != REG_SZ)
-        value[0] = 0;
-    ::RegCloseKey(key);
-    return value;
 }
 
 }  // namespace LxRun

@@ -65,8 +65,6 @@ void SetWriteTime(const std::wstring& path, int year);
 void ClearProfile();
 void SetProfileInt(const wchar_t* section, const wchar_t* name, DWORD value);
 void SetProfileText(const wchar_t* section, const wchar_t* name, const std::wstring& value);
-DWORD GetProfileInt(const wchar_t* section, const wchar_t* name, DWORD fallback);
-std::wstring GetProfileText(const wchar_t* section, const wchar_t* name);
 
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);

@@ -3,7 +3,6 @@
 #include "engine/EngineGlobals.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
-#include <memory>
 #include <windows.h>
 #include <cstdint>
 #include <cstring>
@@ -151,19 +150,11 @@ DWORD RawValue(const wchar_t* section, const wchar_t* entry, std::vector<unsigne
 
 class OptionsTest : public ::testing::Test {
 protected:
+    void SetUp() override { LxTest::MessageBoxes().Clear(); }
+    void TearDown() override { LxTest::MessageBoxes().Clear(); }
     // Each test reads and writes a profile of its own: tests run side by side, and the
     // program's profile is the other programs' too.
-    void SetUp() override
-    {
-        m_profile.reset(new LxTest::OwnProfile(L"options"));
-        LxTest::MessageBoxes().Clear();
-    }
-    void TearDown() override
-    {
-        LxTest::MessageBoxes().Clear();
-        m_profile.reset();
-    }
-    std::unique_ptr<LxTest::OwnProfile> m_profile;
+    LxTest::OwnProfile m_profile{L"options"};
     static std::vector<CString> Messages()
     {
         std::vector<CString> m;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -151,16 +150,6 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.Name(); }
 
-// Rows that fail today, each list with the fault its rows wait for; a row leaves its list
-// once the run gives the same results at its buffer size.
-const std::set<std::string> kRowsPendingSameHits = {};
-const char kSameHitsFault[] =
-    "pending: a match that reaches the end of a full buffer is cut there (the run's buffer loop)";
-const std::set<std::string> kRowsPendingSameReport = {};
-const char kSameReportFault[] =
-    "pending: a hit line's text is cut where the buffer ends, not at Max Display Chars or the line's end "
-    "(the run's hit-line text)";
-
 // The report with each hit line reduced to its prefix (the line number or offset) and its
 // found texts between the hit delimiters: what was found where, whatever text around it
 // the line shows.
@@ -269,17 +258,13 @@ protected:
 // default buffer.
 TEST_P(DifferentialRun, SameHitsAndFilesAsWithTheDefaultBuffer)
 {
-    const Row row = GetParam();
-    if (kRowsPendingSameHits.count(row.Name())) GTEST_SKIP() << kSameHitsFault;
-    Compare(row, false);
+    Compare(GetParam(), false);
 }
 
 // The whole report, hit-line texts included, is the same byte for byte.
 TEST_P(DifferentialRun, SameReportByteForByte)
 {
-    const Row row = GetParam();
-    if (kRowsPendingSameReport.count(row.Name())) GTEST_SKIP() << kSameReportFault;
-    Compare(row, true);
+    Compare(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DifferentialRun, testing::ValuesIn(AllRows()),
