@@ -523,6 +523,9 @@ public:
     void ApplyCommandLineOverrides(CSearchOptions& options) const;
     // After the run a command line started: the profile's options are in force again.
     void EndCommandLineRun();
+    // The command line's one-off values (o, b, n and the options they were laid over)
+    // forgotten, the options in force kept as they are.
+    void DropCommandLineValues();
 
     // ---- Replace output and report output (LxDlgOutput, LxDlgReport) ----
     // The default printer of a report that goes to the printer (open while the run is).

@@ -70,23 +70,15 @@ CString& CLxDlg::FormatHitLine(CString& out, const char* startChars, const char*
 
 bool CLxDlg::ReadTextWindow(int64_t from, int count)
 {
-    // Read at its offset with the input's own handle; its position, where the next buffer
-    // is read from, is put back.
+    // Read at its offset from the input (its own kept bytes too); its position, where the
+    // next buffer is read from, stays.
     m_HitLineWindow.resize(count > 0 ? (size_t)count : 0);
     if (!m_pInputFile || count <= 0) return false;
-    HANDLE h = (HANDLE)m_pInputFile->GetHandle();
-    LARGE_INTEGER here = {}, zero = {};
-    if (!::SetFilePointerEx(h, zero, &here, FILE_CURRENT)) return false;
-    const uint64_t offset = (uint64_t)(m_nTextStart + from);
-    OVERLAPPED at = {};
-    at.Offset = (DWORD)offset;
-    at.OffsetHigh = (DWORD)(offset >> 32);
-    DWORD got = 0;
-    const BOOL ok = ::ReadFile(h, &m_HitLineWindow[0], (DWORD)count, &got, &at);
-    const DWORD error = ok ? 0 : ::GetLastError();
-    ::SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
-    if (!ok && error != ERROR_HANDLE_EOF) return false;
-    m_HitLineWindow.resize(got);
+    try {
+        m_HitLineWindow.resize(m_pInputFile->ReadAt((uint64_t)(m_nTextStart + from), &m_HitLineWindow[0], (unsigned)count));
+    } catch (const CFileException&) {
+        return false;
+    }
     return true;
 }
 
@@ -167,21 +159,17 @@ void CLxDlg::StartPassOutput()
     if (m_bPassOutputLive || !m_pOutputFile || !m_pInputFile) return;
     m_pOutputFile->SeekToBegin();
     m_pOutputFile->SetLength(0);
-    if (m_nPassSame > 0) {
-        // The input's first bytes, read again where the pass has read past them.
-        const uint64_t at = m_pInputFile->GetPosition();
-        m_pInputFile->SeekToBegin();
-        const int64_t chunk = 1 << 20;
+    // The input's first bytes, read again where the pass has read past them.
+    const int64_t chunk = 1 << 20;
+    for (int64_t done = 0; done < m_nPassSame;) {
         if (m_PassCopy.empty()) m_PassCopy.resize((size_t)chunk);
-        for (int64_t left = m_nPassSame; left > 0;) {
-            const unsigned int want = (unsigned int)(left < chunk ? left : chunk);
-            const unsigned int got = m_pInputFile->Read(m_PassCopy.data(), want);
-            // An input that gives less than it gave before has changed under the run.
-            if (got == 0) CFileException::Throw(CFileException::endOfFile, ERROR_HANDLE_EOF, m_strCurrentFile);
-            m_pOutputFile->Write(m_PassCopy.data(), got);
-            left -= got;
-        }
-        m_pInputFile->Seek((int64_t)at, CFile::begin);
+        const int64_t left = m_nPassSame - done;
+        const unsigned int got =
+            m_pInputFile->ReadAt((uint64_t)done, m_PassCopy.data(), (unsigned int)(left < chunk ? left : chunk));
+        // An input that gives less than it gave before has changed under the run.
+        if (got == 0) CFileException::Throw(CFileException::endOfFile, ERROR_HANDLE_EOF, m_strCurrentFile);
+        m_pOutputFile->Write(m_PassCopy.data(), got);
+        done += got;
     }
     m_bPassOutputLive = 1;
 }

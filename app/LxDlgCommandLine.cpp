@@ -130,12 +130,18 @@ void CLxDlg::EndCommandLineRun()
 {
     // A run without a window ends the process: its values stay for its last report lines.
     if (m_bBatch) return;
+    if (m_pProfileOptions) {
+        m_Options = *m_pProfileOptions;
+        g_pUnzipDir = &m_Options.m_strUnzipDir;
+    }
+    DropCommandLineValues();
+}
+
+void CLxDlg::DropCommandLineValues()
+{
     m_strCommandLineOutput.Empty();
     m_strCommandLineBackup.Empty();
     m_bCommandLineNoPrompts = 0;
-    if (!m_pProfileOptions) return;
-    m_Options = *m_pProfileOptions;
     delete m_pProfileOptions;
     m_pProfileOptions = nullptr;
-    g_pUnzipDir = &m_Options.m_strUnzipDir;
 }

@@ -88,9 +88,9 @@ void CLxDlg::ApplyOptionsSheet(const COptSheet& sheet)
 
     SheetToOptions(sheet, m_Options);
     // Confirmed in the sheet, the options in force are the user's own now, also where a
-    // command line had set them for its run.
-    delete m_pProfileOptions;
-    m_pProfileOptions = nullptr;
+    // command line had set them for its run: its one-off values are not laid over them
+    // again.
+    DropCommandLineValues();
     g_pUnzipDir = &m_Options.m_strUnzipDir;
     m_nDoubleClickOption = general.m_nDoubleClickOption;
     m_ResultsList.SetFormats(m_Options.m_strBeforeHit, m_Options.m_strAfterHit, m_Options.m_strLinePrefix,

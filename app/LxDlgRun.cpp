@@ -120,22 +120,14 @@ void CLxDlg::OnReplace()
                 m_bReplaceRun = 0;
                 return;
             }
-            CSearchOptions inForce = m_Options;
-            if (m_bSearchFromScript)
-                if (CSearchOptions* own = m_Script.GetOptions()) inForce = *own;
-            ApplyCommandLineOverrides(inForce);
-            if (inForce.m_bWriteToBackupDir && inForce.m_strBackupPath.IsEmpty()) {
-                RunCannotStart(RunText(IDS_RUN_BACKUP_DIR_REQUIRED,
-                                       L"You must specify a backup directory when using the Write to Backup Dir Option."));
-            } else {
-                try {
-                    ProcessFiles(1);
-                    RunChainedScripts(1);
-                } catch (...) {
-                    // A run that fails ends without a message.
-                }
-                ResetResultsLabel();
+            try {
+                ProcessFiles(1);
+                // A replace that could not be carried out does not go on with its chain.
+                if (!m_bRunRefused) RunChainedScripts(1);
+            } catch (...) {
+                // A run that fails ends without a message.
             }
+            ResetResultsLabel();
             EndCommandLineRun();
         }
     }
@@ -272,6 +264,22 @@ void CLxDlg::ProcessFiles(int replace)
         ApplyCommandLineOverrides(m_Options);
     }
 
+    // Write to Backup Dir without a backup folder would write the files themselves: the
+    // options in force are asked (a script's own, a chained script's, the command line's).
+    if (replace && m_Options.m_bWriteToBackupDir && m_Options.m_strBackupPath.IsEmpty()) {
+        RunCannotStart(RunText(IDS_RUN_BACKUP_DIR_REQUIRED,
+                               L"You must specify a backup directory when using the Write to Backup Dir Option."));
+        if (savedOptions) {
+            m_Options = *savedOptions;
+            delete savedOptions;
+        }
+        if (m_bClipboardMode) {
+            ::DeleteFileW(clipboardFile);
+            m_bClipboardMode = 0;
+        }
+        m_nActiveRunCommand = 0;
+        return;
+    }
     if (replace && !m_bClipboardMode && !m_bQuietMode && m_Options.m_strBackupPath.IsEmpty()) {
         if (LxMessageBox(RunText(IDS_RUN_NO_BACKUP_QUESTION, L"No backup directory was selected in Options\nDo you want to continue?"),
                          MB_YESNO) != IDYES) {

@@ -432,6 +432,29 @@ void CDownLoadFile::Spill()
     CFile::Seek((int64_t)m_nMemoryPos, begin);
 }
 
+unsigned int CDownLoadFile::ReadAt(uint64_t offset, void* buf, unsigned int count)
+{
+    if (m_bInMemory) {
+        if (offset >= m_Memory.size()) return 0;
+        const uint64_t left = m_Memory.size() - offset;
+        const unsigned int n = left < count ? (unsigned int)left : count;
+        std::copy(m_Memory.begin() + (ptrdiff_t)offset, m_Memory.begin() + (ptrdiff_t)(offset + n),
+                  (unsigned char*)buf);
+        return n;
+    }
+    // A read at an offset moves a synchronous handle's position: it is put back.
+    const uint64_t here = CFile::GetPosition();
+    OVERLAPPED at = {};
+    at.Offset = (DWORD)offset;
+    at.OffsetHigh = (DWORD)(offset >> 32);
+    DWORD got = 0;
+    const BOOL ok = ReadFile((HANDLE)m_hFile, buf, count, &got, &at);
+    const DWORD error = ok ? 0 : GetLastError();
+    CFile::Seek((int64_t)here, begin);
+    if (!ok && error != ERROR_HANDLE_EOF) CFileException::ThrowOsError((long)error, m_strFileName);
+    return got;
+}
+
 unsigned int CDownLoadFile::Read(void* buf, unsigned int count)
 {
     if (!m_bInMemory) return CFile::Read(buf, count);

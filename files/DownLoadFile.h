@@ -42,6 +42,9 @@ public:
     // never costs a write to the disk or a request to the system.
     void KeepInMemory(size_t limit);
 
+    // Up to count bytes from offset, whatever the position, which stays where it is (kept
+    // bytes included); raises CFileException.
+    unsigned int ReadAt(uint64_t offset, void* buf, unsigned int count);
     unsigned int Read(void* buf, unsigned int count) override;
     void Write(const void* buf, unsigned int count) override;
     uint64_t Seek(int64_t offset, unsigned int from) override;

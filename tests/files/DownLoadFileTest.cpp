@@ -216,6 +216,10 @@ TEST(DownLoadFile, KeptInMemoryUntilItsLimit)
     EXPECT_EQ(42u, f.Read(got, sizeof got));
     EXPECT_EQ(first.substr(0, 30) + "0123456789AB", std::string(got, 42));
     EXPECT_EQ(0u, f.Read(got, sizeof got));
+    // A read at an offset leaves the position where it was, in memory and on the disk.
+    EXPECT_EQ(6u, f.ReadAt(36, got, 10));
+    EXPECT_EQ("6789AB", std::string(got, 6));
+    EXPECT_EQ(42u, f.GetPosition());
 
     const CString copy = dir / L"copy.txt";
     f.CopyTo(copy);
@@ -232,6 +236,10 @@ TEST(DownLoadFile, KeptInMemoryUntilItsLimit)
     EXPECT_EQ(whole, back);
     f.Flush();
     EXPECT_EQ(whole, ReadFile(name));
+    f.Seek(5, CFile::begin);
+    EXPECT_EQ(12u, f.ReadAt(30, got, 12));
+    EXPECT_EQ("0123456789AB", std::string(got, 12));
+    EXPECT_EQ(5u, f.GetPosition());
 
     // Cut to nothing, it is kept in memory again; what the disk still holds is never read.
     f.SetLength(0);
