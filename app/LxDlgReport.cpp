@@ -402,10 +402,13 @@ void CLxDlg::BeginWindowlessRun()
     const CStringArray kept = LxTakeQuietMessages();
     for (int i = 0; i < kept.GetSize(); ++i) AddRunMessage(kept[i]);
     LxSetQuietMessageSink(QuietMessageSink, this);
+    // No window to keep alive: the run's pump only looks for the quit message.
+    SetPumpQuitOnly(true);
 }
 
 void CLxDlg::EndWindowlessRun()
 {
+    SetPumpQuitOnly(false);
     WritePendingRunMessages();
     LxSetQuietMessageSink(nullptr, nullptr);
     LxSetQuietMessages(false);

@@ -169,6 +169,15 @@ public:
     HANDLE Handle() const { return m_hFile; }
     const CString& Name() const { return m_strName; }
 
+    // Closed and left on the disk, whatever happens after.
+    void Keep()
+    {
+        if (m_hFile)
+            CloseHandle(m_hFile);
+        m_hFile = nullptr;
+        m_strName.Empty();
+    }
+
     void Write(const void* data, DWORD count, const CString& target)
     {
         DWORD put = 0;
@@ -609,8 +618,12 @@ void CDownLoadFile::CopyIntoLinkedFile(const CString& file, void* buffer)
     if (err) {
         // The old content back from its copy.
         SetFilePointer(keep.Handle(), 0, nullptr, FILE_BEGIN);
-        writeAll([&](DWORD& got) { return ReadFile(keep.Handle(), buffer, kCopyBufferSize, &got, nullptr) != 0; });
+        const DWORD restore =
+            writeAll([&](DWORD& got) { return ReadFile(keep.Handle(), buffer, kCopyBufferSize, &got, nullptr) != 0; });
         CloseHandle(out);
+        // Not put back either: the copy beside the file is the only whole content left,
+        // and it stays there.
+        if (restore) keep.Keep();
         CFileException::ThrowOsError((long)err, file);
     }
     CloseHandle(out);
