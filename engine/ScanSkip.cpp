@@ -369,28 +369,12 @@ void CScanSkip::Build(const CUnicodeExpression* node, bool exact)
 
 namespace {
 
-inline int ProbeMask8(const unsigned char* p, const uint16_t* values, int count, bool anyHigh)
-{
-    __m128i v = _mm_loadu_si128((const __m128i*)p);
-    __m128i m = anyHigh ? v : _mm_setzero_si128();
-    for (int i = 0; i < count; ++i) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8((char)values[i])));
-    return _mm_movemask_epi8(m);
-}
-
 inline bool ProbeHit8(unsigned char b, const uint16_t* values, int count, bool anyHigh)
 {
     if (anyHigh && b >= 0x80) return true;
     for (int i = 0; i < count; ++i)
         if (values[i] == b) return true;
     return false;
-}
-
-inline int ProbeMask16(const unsigned char* p, const uint16_t* values, int count)
-{
-    __m128i v = _mm_loadu_si128((const __m128i*)p);
-    __m128i m = _mm_setzero_si128();
-    for (int i = 0; i < count; ++i) m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16((short)values[i])));
-    return _mm_movemask_epi8(m) & 0x5555;
 }
 
 inline bool ProbeHit16(uint16_t u, const uint16_t* values, int count)
@@ -401,15 +385,6 @@ inline bool ProbeHit16(uint16_t u, const uint16_t* values, int count)
 }
 
 inline uint16_t UnitAt(const unsigned char* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-
-// Bits of a 16-bit mask; without a POPCNT target the builtin is a library call.
-inline int PopCount16(unsigned x)
-{
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return (int)((x + (x >> 8)) & 0x1Fu);
-}
 
 }  // namespace
 

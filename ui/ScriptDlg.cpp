@@ -353,13 +353,14 @@ void CScriptDlg::SaveScriptAs()
     if (RunDialog(dialog) != IDOK) return;
     const CString path = dialog.GetPathName();
     if (path.IsEmpty()) return;
-    const CString previousFile = m_Script.m_strFile;
-    m_Script.m_strFile = path;
-    // A text holding a section header would read back as another script: the user decides.
+    // A text holding a section header would read back as another script: the user
+    // decides, before the script takes the new name (declined, it keeps its own).
     CString headerWarning;
     if (m_Script.FindHeaderLikeText(headerWarning) &&
         LxMessageBox(headerWarning, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
+    const CString previousFile = m_Script.m_strFile;
+    m_Script.m_strFile = path;
     // A failed write has told the user why; the script then still counts as changed, so
     // that Use Script and Cancel do not go on as if it were saved. It keeps the name of
     // the file it came from: the failed one does not hold it, and Cancel reads the
