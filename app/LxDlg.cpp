@@ -5,6 +5,7 @@
 #include "app/LxApplication.h"
 #include "app/UpdateCheck.h"
 #include "engine/EngineGlobals.h"
+#include "engine/TextHelpers.h"
 #include "files/FilesGlobals.h"
 #include "files/FolderUtils.h"
 #include "framework/LxApp.h"
@@ -234,6 +235,9 @@ void CLxDlg::ReadProfile()
     LoadContextFont(L"Context Font", m_lfContextFont);
 
     m_Options.ParseText(nullptr);
+    // A code page this system cannot convert with reads as the system's ANSI page, and a
+    // run without a window names the correction with the options' own.
+    g_CodePage = CheckCodePage(g_CodePage, &m_Options.m_Corrections);
     LoadItemBinaryBlocks(m_Item);
 
     g_pUnzipDir = &m_Options.m_strUnzipDir;

@@ -1,4 +1,5 @@
 #include "engine/WordChars.h"
+#include "engine/TextHelpers.h"
 #include "engine/CaseMatch.h"
 #include "engine/EngineGlobals.h"
 #include <windows.h>
@@ -7,8 +8,9 @@ void CWordChars::Prepare(int encoding)
 {
     m_nEncoding = encoding;
     if (encoding == TE_UTF8 || encoding == TE_UTF16LE) return;
-    // 0 is the system's ANSI page itself (CP_ACP).
-    const UINT page = (UINT)g_CodePage;
+    // 0 is the system's ANSI page itself (CP_ACP), as is a page this system cannot convert
+    // with.
+    const UINT page = (UINT)ConfiguredAnsiCodePage();
     if (m_nAnsiPage == (int)page) return;
     m_nAnsiPage = (int)page;
     for (int c = 0; c < 256; ++c) {

@@ -30,7 +30,7 @@ bool EntryByte(wchar_t c, bool escapes, unsigned char& out)
         return true;
     }
     if (c >= 0xD800 && c <= 0xDFFF) return false;  // half of a pair: no byte of any page
-    const UINT page = (UINT)g_CodePage;
+    const UINT page = (UINT)ConfiguredAnsiCodePage();
     char bytes[8];
     BOOL usedDefault = FALSE;
     const bool utf8 = page == CP_UTF8;
@@ -46,7 +46,7 @@ bool EntryByte(wchar_t c, bool escapes, unsigned char& out)
 {
     CString message;
     message.Format(L"Character conversion item %d: code page %d cannot hold \"%s\".", itemIndex + 1,
-                   g_CodePage ? g_CodePage : (int)GetACP(), text.GetString());
+                   ConfiguredAnsiCodePage() ? ConfiguredAnsiCodePage() : (int)GetACP(), text.GetString());
     throw CInvalidArgException(message);
 }
 

@@ -172,6 +172,9 @@ std::vector<Row> Rows()
     add({"WriteToBackupDirWithoutFolder", L"/sfox /rwolf /n /p{d}\\;*.txt /o{o} /u", 1,
          {"You must specify a backup directory"},
          [](Scene&) { SetProfileInt(L"Options", L"Write to Backup Dir", 1); }, Unchanged});
+    add({"CodePageTheSystemLacksIsNamed", L"/sfox /p{d}\\;*.txt /o{o} /u", 0,
+         {"ASCII Code Page 12345 is not a code page of this system", "found 1 occurrences"},
+         [](Scene&) { SetProfileInt(L"Settings", L"ASCII Code Page", 12345); }, Unchanged});
     add({"ReplaceThatWouldAsk", L"/sfox /rwolf /p{d}\\;*.txt /o{o} /u", 1, {"add the n switch"}, nullptr, Unchanged});
     add({"PatternError", L"/s\"x[abc\" /r\"Q\" /x /p{d}\\;*.txt /n /o{o} /u", 1, {"Error parsing"},
          [](Scene& s) { s.Keep(L"data\\x.txt", "xa xq\r\n"); }, Unchanged});
