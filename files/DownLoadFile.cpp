@@ -272,37 +272,6 @@ private:
     bool m_bDeletePending = false;
 };
 
-// The file a name stands for: a symbolic link or junction names its target, which is the
-// file to replace (a rename over the link would turn it into a plain file).
-CString ResolveLinks(const CString& name)
-{
-    if (GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES)
-        return name;
-    HANDLE h = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return name;
-    std::vector<wchar_t> final(MAX_PATH * 4);
-    DWORD n = GetFinalPathNameByHandleW(h, final.data(), (DWORD)final.size(), 0);
-    CloseHandle(h);
-    if (n == 0 || n >= final.size())
-        return name;
-    return CString(final.data(), (int)n);
-}
-
-// The number of names of an existing file (its hard links); 0 when it cannot be read.
-DWORD LinkCount(const CString& name)
-{
-    HANDLE h = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return 0;
-    BY_HANDLE_FILE_INFORMATION info;
-    const DWORD links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 0;
-    CloseHandle(h);
-    return links;
-}
-
 // The file's index on its volume, from the open file alone (the full information adds
 // the volume's serial number, which under Wine is a question to the mount manager).
 bool ReadFileIndex(HANDLE h, uint64_t& index)
@@ -345,17 +314,6 @@ bool SameOpenFile(HANDLE a, HANDLE b)
            x.nFileIndexLow == y.nFileIndexLow;
 }
 
-bool SameFile(HANDLE open, const CString& other)
-{
-    HANDLE h = CreateFileW(other, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    const bool same = SameOpenFile(open, h);
-    CloseHandle(h);
-    return same;
-}
-
 // The target as one open of it tells: whether it is the copy's own source, the file its
 // name stands for (a symbolic link or junction names its target, which is the file to
 // replace: a rename over the link would turn it into a plain file; asked of every
@@ -370,35 +328,37 @@ struct CTargetFacts {
     std::vector<BYTE> security;
 };
 
-CTargetFacts ReadTargetFacts(HANDLE source, const CString& target)
+CTargetFacts ReadTargetFacts(HANDLE source, const CString& target, bool exists)
 {
     CTargetFacts facts;
     facts.file = target;
-    if (GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES)
+    facts.exists = exists;
+    if (!exists)
         return facts;
-    facts.exists = true;
-    HANDLE h = CreateFileW(target, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        // Not to be opened for its security: asked as before, each question its own open.
-        facts.isSource = SameFile(source, target);
-        facts.file = ResolveLinks(target);
-        facts.exists = GetFileAttributesW(facts.file) != INVALID_FILE_ATTRIBUTES;
-        facts.links = facts.exists ? LinkCount(facts.file) : 0;
-        ReadSecurityByName(facts.file, facts.security);
-        return facts;
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(target, READ_CONTROL, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool readable = h != INVALID_HANDLE_VALUE;
+    // Not to be opened for its security: the rest is still asked of an open that needs no
+    // right, and the security by the name.
+    if (!readable)
+        h = CreateFileW(target, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        facts.isSource = SameOpenFile(source, h);
+        std::vector<wchar_t> final(MAX_PATH * 4);
+        const DWORD n = GetFinalPathNameByHandleW(h, final.data(), (DWORD)final.size(), 0);
+        if (n > 0 && n < final.size())
+            facts.file = CString(final.data(), (int)n);
+        FILE_STANDARD_INFO standard;
+        if (GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard))
+            facts.links = standard.NumberOfLinks;
     }
-    facts.isSource = SameOpenFile(source, h);
-    std::vector<wchar_t> final(MAX_PATH * 4);
-    const DWORD n = GetFinalPathNameByHandleW(h, final.data(), (DWORD)final.size(), 0);
-    if (n > 0 && n < final.size())
-        facts.file = CString(final.data(), (int)n);
-    FILE_STANDARD_INFO standard;
-    if (GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard))
-        facts.links = standard.NumberOfLinks;
-    ReadSecurity(h, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                 facts.security);
-    CloseHandle(h);
+    if (readable)
+        ReadSecurity(h, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                     facts.security);
+    else
+        ReadSecurityByName(facts.file, facts.security);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
     return facts;
 }
 
@@ -540,7 +500,7 @@ void CDownLoadFile::CopyTo(const wchar_t* targetName)
     DWORD attrs = GetFileAttributesW(target);
     if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         CFileException::ThrowOsError(ERROR_ACCESS_DENIED, target);
-    const CTargetFacts facts = ReadTargetFacts(m_hFile, target);
+    const CTargetFacts facts = ReadTargetFacts(m_hFile, target, attrs != INVALID_FILE_ATTRIBUTES);
     if (facts.isSource)
         CFileException::ThrowOsError(ERROR_SHARING_VIOLATION, target);
 
