@@ -14,6 +14,8 @@
 #include "engine/SearchOptions.h"
 #include "engine/WordChars.h"
 #include "engine/LiteralScan.h"
+#include "files/FolderUtils.h"
+#include "files/PumpGate.h"
 #include "files/SearchScript.h"
 #include "results/SearchListBox.h"
 #include "app/LxDlgResultsHost.h"
@@ -414,6 +416,12 @@ public:
     // The window title and the results label while a run works on a file.
     void ShowRunTitle(const CString& name);
     void ShowRunStatus(const CString& text);
+    // The current file's name in the progress window and the title.
+    void ShowRunFileName();
+    // The clock on which a run shows its file names and counts, and whether the current
+    // file's name is still to be shown.
+    CPumpGate m_ShowGate{kPumpIntervalMs};
+    bool m_bFileShowPending = false;
     // The run's files taken from the results list (selected lines, else all).
     void CollectRunFilesFromResults(CFileListBuilder& files);
     // The file-list cache around a run: a list of the same inputs is taken over, and the

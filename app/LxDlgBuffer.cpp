@@ -540,6 +540,7 @@ bool CLxDlg::RunItemPass(CFile* report, int replace)
     try {
         for (;;) {
             PumpMessages();
+            if (m_bFileShowPending && m_ShowGate.Due(::GetTickCount64())) ShowRunFileName();
             unsigned int got = 0;
             try {
                 got = m_pInputFile->Read(buffer, size);

@@ -210,6 +210,16 @@ void CLxDlg::ShowRunTitle(const CString& name)
     SetWindowText(title);
 }
 
+void CLxDlg::ShowRunFileName()
+{
+    m_bFileShowPending = false;
+    if (!m_bStopped && m_pProgress) {
+        m_pProgress->m_strText = m_strCurrentFile;
+        m_pProgress->UpdateData(FALSE);
+    }
+    ShowRunTitle(m_strCurrentFile);
+}
+
 void CLxDlg::ShowRunStatus(const CString& text)
 {
     if (m_bBatch) return;
@@ -462,7 +472,8 @@ void CLxDlg::ProcessFiles(int replace)
         int loopPasses = 0;
         CArchiveExtractor extractor;
         const bool resetCounters = !m_Options.m_bCountAcrossFiles;
-        CPumpGate showGate(kPumpIntervalMs);
+        m_ShowGate = CPumpGate(kPumpIntervalMs);
+        m_bFileShowPending = false;
         for (;;) {
             if (archivePhase) {
                 if (!m_bStopped && m_pProgress) m_pProgress->DestroyWindow();
@@ -571,11 +582,11 @@ void CLxDlg::ProcessFiles(int replace)
             m_ResultsList.m_strPendingFile = m_strCurrentFile;
             // The file's name and the count go to the window on the pump's clock, not for
             // every file: each is a call to the window system.
-            const bool showFile = !m_bBatch && showGate.Due(::GetTickCount64());
-            if (!m_bStopped && m_pProgress && showFile) {
-                m_pProgress->m_strText = m_strCurrentFile;
-                m_pProgress->UpdateData(FALSE);
-            }
+            // A name not shown now is shown from the file's own buffers once the clock is
+            // due, so that a long file is not searched under the name of the one before.
+            const bool showFile = !m_bBatch && m_ShowGate.Due(::GetTickCount64());
+            m_bFileShowPending = !m_bBatch && !showFile;
+            if (showFile) ShowRunFileName();
             ++m_nFilesSearched;
 
             if (!m_strRestInDir.IsEmpty()) {
@@ -601,7 +612,6 @@ void CLxDlg::ProcessFiles(int replace)
                               ((int64_t)archiveNumber * 100 - 100) / archiveCount)));
                 else
                     ShowRunStatus(FormatProgressStatus(IDS_FILES_TO_PROCESS, fileCount - i, FilesPercentDone(i, fileCount)));
-                ShowRunTitle(m_strCurrentFile);
             }
             if (!runWait && !m_bBatch) runWait.reset(new CWaitCursor);
 
